@@ -2,6 +2,7 @@
 
 #include "MenuSnapshot.h"
 #include "app/SliderMenuRow.h"
+#include "support/QtPrinters.h"
 
 #include <QAction>
 #include <QMenu>
