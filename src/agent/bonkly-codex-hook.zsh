@@ -2,9 +2,15 @@
 # Run by the coding agent at each hook event: the event name is the only argument, the payload arrives on
 # stdin. Whatever happens, nothing is written to stdout and the agent sees success; at most one reaction
 # is posted to Bonkly on the loopback interface.
+# A signal must never leave the payload file behind: one that arrives while the file is being created is
+# acted on once its name is known.
+payload_file=
+interrupted=0
+trap '[[ -n $payload_file ]] && /bin/rm -f -- "$payload_file"' EXIT
+trap 'interrupted=1' HUP INT TERM PIPE
 payload_file=$(/usr/bin/mktemp /tmp/bonkly-codex-hook.XXXXXX) || exit 0
-trap '/bin/rm -f -- "$payload_file"' EXIT
 trap 'exit 0' HUP INT TERM PIPE
+(( interrupted )) && exit 0
 /bin/cat > "$payload_file"
 # -I: the agent's working folder must not shadow the standard library (a json.py there, say).
 /usr/bin/python3 -I - "$payload_file" "$@" <<'BONKLY_HOOK_PROGRAM'
@@ -32,7 +38,7 @@ STATE_PATH = os.path.join(APP_SUPPORT, "hook-state.json")
 # Enough for any tool output worth classifying; a larger payload is classified by its beginning, so the
 # run stays well inside the agent's two-second limit.
 MAX_PAYLOAD_BYTES = 4 * 1024 * 1024
-LOCK_WAIT_SECONDS = 0.25
+LOCK_WAIT_SECONDS = 1.0
 
 BUILD_KEYWORDS = ["xcodebuild", "swift build", "npm run build", "pnpm build", "yarn build", "bun run build",
                   "vite build", "next build"]
