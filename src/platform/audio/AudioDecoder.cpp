@@ -8,6 +8,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libswresample/swresample.h>
 }
 
@@ -126,6 +127,10 @@ ResamplerPtr openResampler(AVCodecContext* decoder, QString* error)
                                      0,
                                      nullptr);
     ResamplerPtr resampler(context);
+    // A mono clip sounds at full level on both sides rather than 3 dB down as a centre channel.
+    static constexpr double monoToStereo[] = {1.0, 1.0};
+    if (result >= 0 && decoder->ch_layout.nb_channels == 1)
+        result = swr_set_matrix(context, monoToStereo, 1);
     if (result >= 0)
         result = swr_init(context);
     if (result < 0) {
@@ -203,6 +208,12 @@ bool decodeStream(AVFormatContext* format,
 
 std::shared_ptr<const AudioClip> AudioDecoder::decode(const QString& filePath, QString* errorDescription)
 {
+    // Failures are reported through the description; FFmpeg's own chatter would bypass our diagnostics.
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)quiet;
     QString error;
     auto clip = std::make_shared<AudioClip>();
     int streamIndex = -1;
