@@ -107,7 +107,11 @@ void PulseNullSink::setVariable(const char* name, const std::string& value)
 bool PulseNullSink::waitForServer()
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const pid_t probe = spawn({"pactl", "info"});
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        const pid_t probe = spawn({"pactl", "info"}, &quiet);
+        posix_spawn_file_actions_destroy(&quiet);
         const int status = probe ? waitFor(probe) : -1;
         if (probe && WIFEXITED(status) && WEXITSTATUS(status) == 0)
             return true;
@@ -137,7 +141,18 @@ bool PulseNullSink::startRecording()
         return false;
     }
     m_reader = std::thread([this] { readMonitor(); });
-    return true;
+    // The monitor takes a while to deliver after the recorder connects; sound played before that would
+    // seem late.
+    for (int i = 0; i < 500; ++i) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_chunks.empty())
+                return true;
+        }
+        QThread::msleep(10);
+    }
+    m_failure = "the monitor delivered nothing";
+    return false;
 }
 
 void PulseNullSink::readMonitor()
@@ -183,10 +198,9 @@ std::optional<double> PulseNullSink::waitForSound(double since, double timeoutSe
                 const Chunk& chunk = m_chunks[checked];
                 if (chunk.arrival < since)
                     continue;
-                const std::size_t frames = chunk.samples.size() / 2;
-                for (std::size_t i = 0; i < chunk.samples.size(); ++i) {
-                    if (std::abs(static_cast<int>(chunk.samples[i])) >= threshold)
-                        return chunk.arrival - static_cast<double>(frames - i / 2) / sampleRate;
+                for (const std::int16_t sample : chunk.samples) {
+                    if (std::abs(static_cast<int>(sample)) >= threshold)
+                        return chunk.arrival;
                 }
             }
         }

@@ -28,12 +28,13 @@ public:
     // Why the daemon or the recorder did not start.
     const std::string& failure() const { return m_failure; }
 
-    // Records the monitor (48 kHz, stereo, signed 16-bit) on a reader thread until destruction.
+    // Records the monitor (48 kHz, stereo, signed 16-bit) on a reader thread until destruction; returns once
+    // the first data has arrived.
     bool startRecording();
     // Frames recorded so far whose absolute sample value reaches `threshold`.
     std::size_t loudFrames(int threshold = 200) const;
-    // Steady-clock time (seconds) at which the first loud frame recorded after `since` reached us, estimated
-    // from the arrival of its chunk; waits up to `timeoutSeconds`.
+    // Steady-clock time (seconds) at which the first loud frame recorded after `since` reached the reader
+    // (an upper bound on when it sounded); waits up to `timeoutSeconds`.
     std::optional<double> waitForSound(double since, double timeoutSeconds, int threshold = 200) const;
 
 private:
