@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QMetaObject>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -17,6 +18,8 @@ QByteArray reasonPhrase(int status)
         return "Bad Request";
     case 401:
         return "Unauthorized";
+    case 307:
+        return "Temporary Redirect";
     case 500:
         return "Internal Server Error";
     default:
@@ -63,11 +66,18 @@ public:
         : m_owner(owner)
     {}
 
-    quint16 listen()
+    quint16 listen(const std::optional<QSslConfiguration>& tls)
     {
-        m_server = new QTcpServer(this);
+        if (tls) {
+            auto* server = new QSslServer(this);
+            server->setSslConfiguration(*tls);
+            m_server = server;
+        } else {
+            m_server = new QTcpServer(this);
+        }
         m_server->listen(QHostAddress::LocalHost, 0);
-        QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { acceptAll(); });
+        // A TLS connection becomes pending only once its handshake is done.
+        QObject::connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] { acceptAll(); });
         return m_server->serverPort();
     }
 
@@ -82,10 +92,13 @@ private:
                 while (takeRequest(*buffer, request)) {
                     const Response response = m_owner.nextResponse();
                     m_owner.record(request);
-                    socket->write("HTTP/1.1 " + QByteArray::number(response.status) + " " +
-                                  reasonPhrase(response.status) + "\r\nContent-Type: " + response.contentType +
-                                  "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + response.body);
+                    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " " +
+                                      reasonPhrase(response.status) + "\r\nContent-Type: " + response.contentType +
+                                      "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
+                                      "\r\nConnection: close\r\n";
+                    for (const auto& [name, value] : response.headers)
+                        head += name + ": " + value + "\r\n";
+                    socket->write(head + "\r\n" + response.body);
                     socket->disconnectFromHost();
                 }
             });
@@ -107,12 +120,20 @@ QByteArray HttpCaptureServer::Request::header(const QByteArray& name) const
 }
 
 HttpCaptureServer::HttpCaptureServer()
+    : HttpCaptureServer(std::nullopt)
+{}
+
+HttpCaptureServer::HttpCaptureServer(const QSslConfiguration& tls)
+    : HttpCaptureServer(std::optional<QSslConfiguration>(tls))
+{}
+
+HttpCaptureServer::HttpCaptureServer(const std::optional<QSslConfiguration>& tls)
     : m_worker(std::make_unique<Worker>(*this))
 {
     m_worker->moveToThread(&m_thread);
     m_thread.start();
     QMetaObject::invokeMethod(
-        m_worker.get(), [this] { m_port = m_worker->listen(); }, Qt::BlockingQueuedConnection);
+        m_worker.get(), [this, &tls] { m_port = m_worker->listen(tls); }, Qt::BlockingQueuedConnection);
 }
 
 HttpCaptureServer::~HttpCaptureServer()

@@ -4,14 +4,17 @@
 #include <QList>
 #include <QMutex>
 #include <QPair>
+#include <QSslConfiguration>
 #include <QThread>
 #include <QWaitCondition>
 #include <memory>
+#include <optional>
 
 class QTcpServer;
 
 // A loopback HTTP/1.1 server on its own thread that records every request and answers each with the next
 // configured response (the last one repeats). Tests may block their own thread while a client talks to it.
+// Given a server TLS configuration it speaks HTTPS instead (see SelfSignedCertificate).
 class HttpCaptureServer
 {
 public:
@@ -30,9 +33,11 @@ public:
         int status = 200;
         QByteArray body = "{}";
         QByteArray contentType = "application/json";
+        QList<QPair<QByteArray, QByteArray>> headers = {}; // further header fields, such as "Location"
     };
 
     HttpCaptureServer();
+    explicit HttpCaptureServer(const QSslConfiguration& tls);
     ~HttpCaptureServer();
     HttpCaptureServer(const HttpCaptureServer&) = delete;
     HttpCaptureServer& operator=(const HttpCaptureServer&) = delete;
@@ -45,6 +50,8 @@ public:
 
 private:
     class Worker;
+
+    explicit HttpCaptureServer(const std::optional<QSslConfiguration>& tls);
 
     Response nextResponse();
     void record(Request request);

@@ -1,0 +1,8 @@
+#pragma once
+
+// The two feedback patterns the reactions play.
+enum class HapticPattern
+{
+    generic,
+    alignment
+};

@@ -1,0 +1,3 @@
+#include "platform/haptics/LinuxHapticBackend.h"
+
+void LinuxHapticBackend::performFeedbackPattern(HapticPattern) {}

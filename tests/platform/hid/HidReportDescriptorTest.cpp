@@ -1,0 +1,49 @@
+#include "platform/hid/HidReportDescriptor.h"
+
+#include "support/FakeHidrawTree.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <vector>
+
+TEST(HidReportDescriptor, FindsTopLevelApplicationCollections)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::optional<std::vector<HidUsage>> expected;
+    };
+    using Usages = std::vector<HidUsage>;
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"motion sensor", FakeHidrawTree::motionSensorDescriptor, Usages{{0xFF00, 3}}},
+        {"lid sensor", FakeHidrawTree::lidAngleDescriptor, Usages{{0x20, 0x8A}}},
+        {"empty", {}, Usages{}},
+        {"keyboard and consumer control",
+         {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0xC0, 0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0xC0},
+         Usages{{0x01, 0x06}, {0x0C, 0x01}}},
+        {"page given after the usage still applies", {0x09, 0x03, 0x06, 0x00, 0xFF, 0xA1, 0x01, 0xC0},
+         Usages{{0xFF00, 3}}},
+        {"4-byte usage carries its own page", {0x05, 0x01, 0x0B, 0x8A, 0x00, 0x20, 0x00, 0xA1, 0x01, 0xC0},
+         Usages{{0x20, 0x8A}}},
+        {"nested and physical collections do not count",
+         {0x05, 0x01, 0x09, 0x02, 0xA1, 0x00, 0x09, 0x01, 0xA1, 0x01, 0xC0, 0xC0}, Usages{}},
+        {"only the first usage names the collection", {0x05, 0x01, 0x09, 0x02, 0x09, 0x01, 0xA1, 0x01, 0xC0},
+         Usages{{0x01, 0x02}}},
+        {"push and pop restore the page",
+         {0x05, 0x0C, 0xA4, 0x05, 0x01, 0xB4, 0x09, 0x01, 0xA1, 0x01, 0xC0}, Usages{{0x0C, 0x01}}},
+        {"long items are skipped", {0xFE, 0x02, 0x10, 0xAA, 0xBB, 0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0xC0},
+         Usages{{0x01, 0x06}}},
+        {"stray end collection is harmless", {0xC0, 0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0xC0}, Usages{{0x01, 0x06}}},
+        {"item cut off by the end", {0x06, 0x00, 0xFF, 0x09, 0x03, 0xA1}, std::nullopt},
+        {"4-byte item cut off", {0x07, 0x00, 0xFF}, std::nullopt},
+        {"long item cut off", {0xFE, 0x08, 0x10, 0x00}, std::nullopt},
+        {"long item header cut off", {0xFE, 0x08}, std::nullopt},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HidReportDescriptor::topLevelCollections(c.bytes), c.expected);
+    }
+}
