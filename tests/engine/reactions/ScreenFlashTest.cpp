@@ -80,7 +80,7 @@ TEST_F(ScreenFlashTest, CoversEachScreenUntilItsFadeEnds)
     }
 }
 
-TEST_F(ScreenFlashTest, PanelsAreClickThroughTopmostAndNeverActivated)
+TEST_F(ScreenFlashTest, PanelsAreClickThroughTopmostAndNonActivating)
 {
     flash.flash(0.5);
     const auto panels = visibleWindows<FlashPanelWindow>();

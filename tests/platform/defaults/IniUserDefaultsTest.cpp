@@ -1,0 +1,186 @@
+#include "platform/defaults/IniUserDefaults.h"
+
+#include "support/DiagnosticsCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cfloat>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+
+namespace {
+
+// A config folder whose INI file a test writes by hand or copies, so reads come from the disk and not
+// from the cache QSettings keeps per file inside one process.
+class ConfigFolder
+{
+public:
+    QString path() const { return m_dir.path(); }
+    QString iniPath() const { return m_dir.path() + "/Bonkly/Bonkly.ini"; }
+
+    void writeIni(const QByteArray& contents) const
+    {
+        QDir().mkpath(m_dir.path() + "/Bonkly");
+        QFile file(iniPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+
+    void copyIniFrom(const ConfigFolder& other) const
+    {
+        QDir().mkpath(m_dir.path() + "/Bonkly");
+        ASSERT_TRUE(QFile::copy(other.iniPath(), iniPath()));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+template <class T> bool sameBits(T a, T b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+TEST(IniUserDefaults, TypedReadersParseTheStoredText)
+{
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    constexpr qint64 smallest = std::numeric_limits<qint64>::min();
+    struct Case
+    {
+        const char* stored;
+        std::optional<bool> asBool;
+        std::optional<double> asDouble;
+        std::optional<float> asFloat;
+        std::optional<qint64> asInteger;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"true",                  true,         {},     {},     {}},
+        {"false",                 false,        {},     {},     {}},
+        {"1",                     true,         1.0,    1.0f,   1},
+        {"0",                     false,        0.0,    0.0f,   0},
+        {"yes",                   {},           {},     {},     {}},
+        {"0.5",                   {},           0.5,    0.5f,   {}},
+        {"-7",                    {},           -7.0,   -7.0f,  -7},
+        {"1e39",                  {},           1e39,   {},     {}},
+        {"1e400",                 {},           {},     {},     {}},
+        {"inf",                   {},           {},     {},     {}},
+        {"-inf",                  {},           {},     {},     {}},
+        {"nan",                   {},           {},     {},     {}},
+        {"0.5x",                  {},           {},     {},     {}},
+        {"99999999999999999999",  {},           1e20,   1e20f,  largest},
+        {"-99999999999999999999", {},           -1e20,  -1e20f, smallest},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ConfigFolder folder;
+        folder.writeIni(QByteArray("[General]\nkey=") + c.stored + "\n");
+        const IniUserDefaults defaults(folder.path());
+        EXPECT_EQ(defaults.boolForKey("key"), c.asBool);
+        EXPECT_EQ(defaults.doubleForKey("key"), c.asDouble);
+        EXPECT_EQ(defaults.floatForKey("key"), c.asFloat);
+        EXPECT_EQ(defaults.integerForKey("key"), c.asInteger);
+        EXPECT_EQ(defaults.textForKey("key"), QString::fromLatin1(c.stored));
+    }
+}
+
+TEST(IniUserDefaults, AbsentKeysAndHandEditedListsReadAsAbsent)
+{
+    ConfigFolder folder;
+    folder.writeIni("[General]\nlist=a, b\n");
+    const IniUserDefaults defaults(folder.path());
+    EXPECT_EQ(defaults.textForKey("list"), std::nullopt);
+    EXPECT_EQ(defaults.textForKey("missing"), std::nullopt);
+    EXPECT_EQ(defaults.boolForKey("missing"), std::nullopt);
+    EXPECT_EQ(defaults.integerForKey("missing"), std::nullopt);
+}
+
+TEST(IniUserDefaults, NumbersReadBackBitForBitFromTheFile)
+{
+    const double doubles[] = {0.1 + 0.2, 0.75, -0.0, 5e-324, DBL_MAX, 1.0 / 3.0};
+    const float floats[] = {0.8f, FLT_MIN, FLT_MAX, 1.0f / 3.0f};
+    ConfigFolder written;
+    IniUserDefaults writer(written.path());
+    for (size_t i = 0; i < std::size(doubles); ++i)
+        writer.setDouble(QString("d%1").arg(i), doubles[i]);
+    for (size_t i = 0; i < std::size(floats); ++i)
+        writer.setFloat(QString("f%1").arg(i), floats[i]);
+    writer.setInteger("count", std::numeric_limits<qint64>::min());
+
+    // Copied while the writer still lives: every write is already on disk.
+    ConfigFolder copy;
+    copy.copyIniFrom(written);
+    const IniUserDefaults reader(copy.path());
+    for (size_t i = 0; i < std::size(doubles); ++i) {
+        SCOPED_TRACE(i);
+        const std::optional<double> read = reader.doubleForKey(QString("d%1").arg(i));
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(sameBits(*read, doubles[i])) << *read;
+    }
+    for (size_t i = 0; i < std::size(floats); ++i) {
+        SCOPED_TRACE(i);
+        const std::optional<float> read = reader.floatForKey(QString("f%1").arg(i));
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(sameBits(*read, floats[i])) << *read;
+    }
+    EXPECT_EQ(reader.integerForKey("count"), std::numeric_limits<qint64>::min());
+    // The shortest form, so the file stays readable: a float 0.8 is "0.8", not its double expansion.
+    EXPECT_EQ(reader.textForKey("f0"), QString("0.8"));
+}
+
+TEST(IniUserDefaults, TextsWithIniSyntaxReadBackUnchanged)
+{
+    const QString texts[] = {
+        "",
+        "a, b",
+        "  padded  ",
+        "key=value; # not a comment",
+        "\"quoted\" \\ back\\slash",
+        "two\nlines",
+        "@Variant(not really)",
+        QString::fromUtf8("Moun (British) – ü 日本"),
+        R"({"applicationPath":"","kind":"none","websiteURL":"https://example.com/?a=1,b=2"})",
+    };
+    ConfigFolder written;
+    IniUserDefaults writer(written.path());
+    for (size_t i = 0; i < std::size(texts); ++i)
+        writer.setString(QString("t%1").arg(i), texts[i]);
+    ConfigFolder copy;
+    copy.copyIniFrom(written);
+    const IniUserDefaults reader(copy.path());
+    for (size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(reader.stringForKey(QString("t%1").arg(i)), texts[i]) << i;
+}
+
+TEST(IniUserDefaults, BooleansAreWrittenAsTrueAndFalse)
+{
+    ConfigFolder folder;
+    IniUserDefaults defaults(folder.path());
+    defaults.setBool("on", true);
+    defaults.setBool("off", false);
+    EXPECT_EQ(defaults.textForKey("on"), QString("true"));
+    EXPECT_EQ(defaults.boolForKey("off"), false);
+    EXPECT_EQ(defaults.filePath(), folder.iniPath());
+}
+
+TEST(IniUserDefaults, AFailedWriteIsLoggedOnceAndKeptInMemory)
+{
+    ConfigFolder folder;
+    QFile blocker(folder.path() + "/Bonkly"); // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    DiagnosticsCapture diagnostics;
+    IniUserDefaults defaults(folder.path());
+    defaults.setInteger("totalSlapCount", 1);
+    defaults.setInteger("totalSlapCount", 2);
+    ASSERT_EQ(diagnostics.lines().size(), 1u);
+    EXPECT_EQ(diagnostics.lines().front(), "Could not save settings to " + folder.iniPath().toStdString());
+    EXPECT_EQ(defaults.integerForKey("totalSlapCount"), 2);
+}
