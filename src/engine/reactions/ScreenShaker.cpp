@@ -4,6 +4,7 @@
 #include "engine/reactions/EffectiveIntensity.h"
 #include "platform/overlay/ScreenOverlays.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -17,7 +18,9 @@ void ScreenShaker::shake(double intensity)
     if (m_isShaking)
         return;
     m_isShaking = true;
-    const double e = effectiveIntensity(m_intensityMultiplier, intensity);
+    // The settings give e at most 2. A larger value, only made by editing the settings file, would overflow
+    // the step count (undefined) or keep the photographs over the screens for minutes: it shakes as 2.
+    const double e = std::min(effectiveIntensity(m_intensityMultiplier, intensity), 2.0);
     const int stepCount = static_cast<int>(e * 7.0) + 5;
     const double amplitude = e * 20.0 + 6.0;
     m_scheduler.schedule(0.0, &m_taskContext, [this, stepCount, amplitude] { beginShake(stepCount, amplitude); });

@@ -77,8 +77,9 @@ void LinuxBacklight::setBrightness(float level)
     const auto raw = static_cast<quint32>(std::lround(std::clamp(level, 0.0f, 1.0f) * m_device->maxBrightness));
     const QString path = m_device->folder + QStringLiteral("/brightness");
     if (QFileInfo(path).isWritable()) {
+        // Unbuffered, so a value the driver refuses fails here and the login manager gets to try.
         QFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(QByteArray::number(raw)) > 0)
+        if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(QByteArray::number(raw)) > 0)
             return;
     }
     m_privilegedWriter.setBrightness(QStringLiteral("backlight"), m_device->name, raw);

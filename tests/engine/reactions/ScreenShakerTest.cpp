@@ -50,6 +50,7 @@ TEST_F(ScreenShakerTest, StepsDecayFromAJumpUpAndUncoverTheScreens)
         {"middle strength", 1.0, 1.0, 12, 26.0},
         {"full strength", 2.0, 1.0, 19, 46.0},
         {"negative strength counts as 0", 1.0, -3.0, 5, 6.0},
+        {"beyond the settings' range shakes as full strength", 1e12, 1.0, 19, 46.0},
     };
     // The vertical factor of steps 0 to 5.
     const double verticalFactor[] = {1.0, -0.309017, -0.809017, 0.809017, 0.309017, -1.0};

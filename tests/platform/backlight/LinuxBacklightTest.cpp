@@ -104,6 +104,23 @@ TEST(LinuxBacklight, AFileItCannotWriteGoesThroughTheLoginManager)
     EXPECT_EQ(tree.brightness(QStringLiteral("intel_backlight")), "800");
 }
 
+TEST(LinuxBacklight, AWriteTheDeviceRefusesGoesThroughTheLoginManager)
+{
+    SysfsBacklightTree tree;
+    tree.addDevice(QStringLiteral("intel_backlight"), "1000", "800", "firmware");
+    RecordingBacklightWriter logind;
+    LinuxBacklight backlight(tree.root(), logind);
+    ASSERT_EQ(backlight.brightness(), 0.8f);
+
+    // A writable file whose every write fails, as a driver's does when it rejects the value.
+    const QString path = tree.brightnessPath(QStringLiteral("intel_backlight"));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), path));
+    backlight.setBrightness(0.24f);
+    const std::vector<RecordingBacklightWriter::Write> expected = {{"backlight", "intel_backlight", 240}};
+    EXPECT_EQ(logind.writes, expected);
+}
+
 TEST(LinuxBacklight, WithoutADeviceWritesNothing)
 {
     SysfsBacklightTree tree;

@@ -1,0 +1,447 @@
+#!/bin/zsh
+# Run by the coding agent at each hook event: the event name is the only argument, the payload arrives on
+# stdin. Whatever happens, nothing is written to stdout and the agent sees success; at most one reaction
+# is posted to Bonkly on the loopback interface.
+# A signal must never leave the payload file behind: one that arrives while the file is being created is
+# acted on once its name is known.
+payload_file=
+interrupted=0
+trap '[[ -n $payload_file ]] && /bin/rm -f -- "$payload_file"' EXIT
+trap 'interrupted=1' HUP INT TERM PIPE
+payload_file=$(/usr/bin/mktemp /tmp/bonkly-codex-hook.XXXXXX) || exit 0
+trap 'exit 0' HUP INT TERM PIPE
+(( interrupted )) && exit 0
+/bin/cat > "$payload_file"
+# -I: the agent's working folder must not shadow the standard library (a json.py there, say).
+/usr/bin/python3 -I - "$payload_file" "$@" <<'BONKLY_HOOK_PROGRAM'
+import contextlib
+import fcntl
+import hashlib
+import json
+import os
+import re
+import sys
+import time
+
+PORT = @PORT@
+
+
+def data_home():
+    # The same folder the program resolves for its own data.
+    return os.environ.get("XDG_DATA_HOME") or os.path.join(os.path.expanduser("~"), ".local", "share")
+
+
+APP_SUPPORT = os.path.join(data_home(), "Bonkly", "Codex")
+STATE_PATH = os.path.join(APP_SUPPORT, "hook-state.json")
+
+# Enough for any tool output worth classifying; a larger payload is classified by its beginning, so the
+# run stays well inside the agent's two-second limit.
+MAX_PAYLOAD_BYTES = 4 * 1024 * 1024
+LOCK_WAIT_SECONDS = 1.0
+
+BUILD_KEYWORDS = ["xcodebuild", "swift build", "npm run build", "pnpm build", "yarn build", "bun run build",
+                  "vite build", "next build"]
+TEST_KEYWORDS = ["xcodebuild test", "swift test", "npm test", "npm run test", "pnpm test", "yarn test",
+                 "bun test", "pytest", "jest", "vitest", " test"]
+TIMEOUT_TOKENS = ["timeout", "timed out", "deadline exceeded", "operation timed out"]
+PERMISSION_TOKENS = ["permission denied", "operation not permitted", "not authorized", "access denied", "eacces",
+                     "eperm"]
+NETWORK_TOKENS = ["econnrefused", "enotfound", "network", "timed out", "could not resolve host", "dns",
+                  "connection refused", "connection reset", "no route to host"]
+SUCCESS_WORDS = ["build succeeded", "test passed", "tests passed", "command succeeded", "success"]
+FAILURE_WORDS = ["nonzero", "build failed", "tests failed", "test failed", "error:", "exception", "traceback",
+                 "command failed", "compilation failed", "failed with"]
+EDIT_WORDS = ["apply_patch", "edit", "write", "patch"]
+ERROR_LINE_WORDS = ["error", "failed", "exception", "traceback", "denied", "timeout", "network"]
+STOP_VARIANTS = [
+    ("gaveUp", ["manual intervention", "gave up", "cannot make progress", "need to stop", "out of options"]),
+    ("blocked", ["blocked", "cannot continue", "can't continue", "could not fix", "couldn't fix", "still failing",
+                 "unable to fix"]),
+    ("needsUser", ["confirm", "choose", "which option", "provide", "need your input", "needs user input",
+                   "grant permission", "allow", "approve"]),
+    ("success", ["done", "fixed", "implemented", "build succeeded", "tests passed", "successfully", "complete",
+                 "completed"]),
+]
+FAILURE_LEVEL_TWO = ["buildFailed", "testsFailed", "timeout", "permissionDenied", "networkError"]
+FAST_COOLDOWN_VARIANTS = ["buildFailed", "testsFailed", "repeatedFailure", "panicDelete"]
+
+
+def read_payload(path):
+    try:
+        with open(path, "rb") as handle:
+            data = handle.read(MAX_PAYLOAD_BYTES)
+        return data.decode("utf-8", errors="ignore")
+    except Exception:
+        return ""
+
+
+def load_json(raw):
+    if not raw.strip():
+        return {}
+    try:
+        return json.loads(raw)
+    except Exception:
+        return {}
+
+
+def walk(value):
+    # Iterative, so a deeply nested payload cannot exhaust the interpreter's stack.
+    pending = [value]
+    while pending:
+        item = pending.pop()
+        if isinstance(item, dict):
+            for name, member in reversed(list(item.items())):
+                pending.append(member)
+                pending.append(name)
+        elif isinstance(item, list):
+            pending.extend(reversed(item))
+        elif item is not None:
+            yield str(item)
+
+
+def combined_text(payload, raw):
+    texts = list(walk(payload))
+    if raw:
+        texts.append(raw)
+    return "\n".join(texts)
+
+
+def first_value(value, names):
+    wanted = [name.lower() for name in names]
+    if isinstance(value, dict):
+        for name, member in value.items():
+            if name.lower() in wanted and member is not None:
+                return member
+        for member in value.values():
+            found = first_value(member, names)
+            if found is not None:
+                return found
+    elif isinstance(value, list):
+        for element in value:
+            found = first_value(element, names)
+            if found is not None:
+                return found
+    return None
+
+
+def short(value, limit=160):
+    if not value:
+        return ""
+    text = str(value).replace("\n", " ").replace("\r", " ")
+    return re.sub(r"\s+", " ", text).strip()[:limit]
+
+
+def has_any(text, words):
+    return any(word in text for word in words)
+
+
+def tool_name(payload, text):
+    name = short(first_value(payload, ["toolName", "tool_name", "tool", "name"]), 60)
+    if name:
+        return name
+    lowered = text.lower()
+    if "apply_patch" in lowered:
+        return "apply_patch"
+    if has_any(lowered, ["bash", "shell", "command"]):
+        return "Bash"
+    return ""
+
+
+def command_text(payload, text):
+    value = first_value(payload, ["command", "cmd", "argv", "args", "input"])
+    if isinstance(value, list):
+        return short(" ".join(str(element) for element in value), 240)
+    if isinstance(value, dict):
+        return short(first_value(value, ["command", "cmd"]) or value, 240)
+    command = short(value, 240)
+    if command:
+        return command
+    for line in text.split("\n"):
+        lowered = line.lower()
+        if has_any(lowered, BUILD_KEYWORDS) or has_any(lowered, TEST_KEYWORDS):
+            return short(line, 240)
+    return ""
+
+
+def normalized_command(command):
+    return re.sub(r"\s+", " ", command.lower()).strip()[:180]
+
+
+def integer_or_none(value):
+    if isinstance(value, bool):
+        return int(value)
+    if isinstance(value, int):
+        return value
+    return None
+
+
+def exit_code(payload, text):
+    value = first_value(payload, ["exitCode", "exit_code", "status", "returnCode", "return_code"])
+    code = integer_or_none(value)
+    if code is not None:
+        return code
+    if isinstance(value, str):
+        match = re.search(r"-?[0-9]+", value)
+        if match:
+            return int(match.group())
+    lowered = text.lower()
+    if has_any(lowered, ["exit code 0", "exitcode 0", "exit_code 0"]):
+        return 0
+    for marker in ["exit code ", "exitcode ", "exit_code "]:
+        index = lowered.find(marker)
+        if index >= 0:
+            start = index + len(marker)
+            match = re.search(r"-?[0-9]+", lowered[start:start + 8])
+            if match:
+                return int(match.group())
+    return None
+
+
+def is_success(code, text):
+    if code is not None:
+        return code == 0
+    return has_any(text.lower(), SUCCESS_WORDS)
+
+
+def is_failure(code, text):
+    if code is not None:
+        return code != 0
+    return has_any(text.lower(), FAILURE_WORDS)
+
+
+def deletion_count(payload, text):
+    count = integer_or_none(first_value(payload, ["deletedLines", "deleted_lines", "removedLines", "removed_lines"]))
+    if count is not None:
+        return count
+    return len(re.findall(r"(?m)^-[^-]", text))
+
+
+def is_edit_tool(tool, text):
+    return has_any((tool + " " + text).lower(), EDIT_WORDS)
+
+
+def error_signature(command, text):
+    lines = [short(line, 180) for line in text.split("\n") if has_any(line.lower(), ERROR_LINE_WORDS)]
+    evidence = "\n".join(lines[:8]) if lines else short(text, 600)
+    signed = normalized_command(command) + "|" + evidence
+    return hashlib.sha256(signed.encode("utf-8", errors="surrogatepass")).hexdigest()
+
+
+def state_lock_fd():
+    # Concurrent agent sessions serialise their read-modify-write of the state on the folder; a holder that
+    # hangs only costs the wait, after which the run goes on unlocked (writes stay atomic either way).
+    try:
+        os.makedirs(APP_SUPPORT, mode=0o700, exist_ok=True)
+        fd = os.open(APP_SUPPORT, os.O_RDONLY | os.O_DIRECTORY)
+    except OSError:
+        return None
+    deadline = time.monotonic() + LOCK_WAIT_SECONDS
+    while True:
+        try:
+            fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return fd
+        except BlockingIOError:
+            if time.monotonic() >= deadline:
+                return fd
+            time.sleep(0.005)
+        except OSError:
+            return fd
+
+
+@contextlib.contextmanager
+def state_lock():
+    fd = state_lock_fd()
+    try:
+        yield
+    finally:
+        if fd is not None:
+            os.close(fd)
+
+
+def load_state():
+    try:
+        with open(STATE_PATH, "r", encoding="utf-8") as handle:
+            state = json.load(handle)
+    except Exception:
+        return {}
+    return state if isinstance(state, dict) else {}
+
+
+def save_state(state):
+    # Written beside the state and renamed over it, so a reader never sees half a file.
+    temporary = os.path.join(APP_SUPPORT, ".hook-state.%d.tmp" % os.getpid())
+    try:
+        os.makedirs(APP_SUPPORT, mode=0o700, exist_ok=True)
+        fd = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
+        os.fchmod(fd, 0o600)
+        with os.fdopen(fd, "w", encoding="utf-8") as handle:
+            json.dump(state, handle)
+        os.replace(temporary, STATE_PATH)
+    except Exception:
+        with contextlib.suppress(OSError):
+            os.unlink(temporary)
+
+
+def stored_number(state, key):
+    value = state.get(key)
+    if isinstance(value, bool) or not isinstance(value, (int, float)):
+        return 0
+    return value
+
+
+def level_for_variant(variant, repeat_count=0):
+    if variant == "panicDelete":
+        return 3
+    if variant == "repeatedFailure":
+        return min(max(repeat_count, 2), 3)
+    if variant in FAILURE_LEVEL_TWO:
+        return 2
+    return 1
+
+
+def reaction(event, variant, level, tool, summary):
+    return {
+        "event": event,
+        "variant": variant,
+        "level": level,
+        "hook": event,
+        "toolName": short(tool, 60),
+        "summary": short(summary, 160),
+    }
+
+
+def classify_stop(message):
+    lowered = message.lower()
+    for variant, words in STOP_VARIANTS:
+        if has_any(lowered, words):
+            return variant
+    return "idle"
+
+
+def assistant_message(payload, raw):
+    message = short(first_value(payload, ["last_assistant_message", "lastAssistantMessage", "assistant_message",
+                                          "message"]), 800)
+    return message or short(raw, 800)
+
+
+def classify_failure(event, tool, command, text, state):
+    signature = error_signature(command, text)
+    normalized = normalized_command(command)
+    repeat_count = 1
+    if state.get("lastErrorHash") == signature and state.get("lastNormalizedCommand") == normalized:
+        repeat_count = int(stored_number(state, "repeatCount")) + 1
+    state["lastNormalizedCommand"] = normalized
+    state["lastErrorHash"] = signature
+    state["repeatCount"] = repeat_count
+    save_state(state)
+    if repeat_count >= 2:
+        return reaction(event, "repeatedFailure", level_for_variant("repeatedFailure", repeat_count), tool,
+                        command or "same error repeated")
+    lowered = text.lower()
+    lowered_command = command.lower()
+    if has_any(lowered, PERMISSION_TOKENS):
+        variant, shown = "permissionDenied", "permission denied"
+    elif has_any(lowered, TIMEOUT_TOKENS):
+        variant, shown = "timeout", "timed out"
+    elif has_any(lowered, NETWORK_TOKENS):
+        variant, shown = "networkError", "network error"
+    elif has_any(lowered_command, TEST_KEYWORDS):
+        variant, shown = "testsFailed", "tests failed"
+    elif has_any(lowered_command, BUILD_KEYWORDS):
+        variant, shown = "buildFailed", "build failed"
+    else:
+        variant, shown = "genericFailure", "tool failed"
+    return reaction(event, variant, level_for_variant(variant), tool, command or shown)
+
+
+def classify_post_tool(event, payload, raw):
+    text = combined_text(payload, raw)
+    tool = tool_name(payload, text)
+    command = command_text(payload, text)
+    state = load_state()
+    if is_edit_tool(tool, text) and deletion_count(payload, text) >= 80:
+        return reaction(event, "panicDelete", 3, tool, "large deletion detected")
+    code = exit_code(payload, text)
+    if is_success(code, text):
+        state["repeatCount"] = 0
+        state["lastNormalizedCommand"] = normalized_command(command)
+        save_state(state)
+        return reaction(event, "success", 1, tool, command or "tool succeeded")
+    if not is_failure(code, text):
+        return None
+    return classify_failure(event, tool, command, text, state)
+
+
+def classify(event, payload, raw):
+    if event == "SessionStart":
+        return reaction(event, "startup", 1, "", "session started")
+    if event == "UserPromptSubmit":
+        return reaction(event, "prompt", 1, "", "prompt submitted")
+    if event == "PermissionRequest":
+        return reaction(event, "permission", 1, tool_name(payload, combined_text(payload, raw)),
+                        "permission requested")
+    if event == "PreCompact":
+        return reaction(event, "compactStart", 1, "", "context compaction started")
+    if event == "PostCompact":
+        return reaction(event, "compactDone", 1, "", "context compaction finished")
+    if event == "Stop":
+        variant = classify_stop(assistant_message(payload, raw))
+        return reaction(event, variant, level_for_variant(variant), "", variant)
+    if event == "PreToolUse":
+        text = combined_text(payload, raw)
+        return reaction(event, "toolStart", 1, tool_name(payload, text), command_text(payload, text) or "tool started")
+    if event == "PostToolUse":
+        return classify_post_tool(event, payload, raw)
+    return None
+
+
+def should_send(item):
+    state = load_state()
+    now = time.time()
+    key = "lastSent:" + item["event"] + ":" + item["variant"]
+    cooldown = 0.75 if item["variant"] in FAST_COOLDOWN_VARIANTS else 1.0
+    if now - stored_number(state, key) < cooldown:
+        return False
+    state[key] = now
+    state["lastReactionTimestamp"] = now
+    save_state(state)
+    return True
+
+
+def send(item):
+    # http.client talks to the loopback address directly; urllib would honour a configured proxy.
+    import http.client
+
+    body = json.dumps(item).encode("utf-8")
+    connection = http.client.HTTPConnection("127.0.0.1", PORT, timeout=0.35)
+    try:
+        connection.request("POST", "/reaction", body=body, headers={"Content-Type": "application/json"})
+        connection.getresponse().read()
+    except Exception:
+        pass
+    finally:
+        connection.close()
+
+
+def main():
+    event = sys.argv[2] if len(sys.argv) > 2 else ""
+    raw = read_payload(sys.argv[1]) if len(sys.argv) > 1 else ""
+    payload = load_json(raw)
+    # Parsing is bounded by the default limit; walking what it accepted needs a little more.
+    sys.setrecursionlimit(10000)
+    with state_lock():
+        item = classify(event, payload, raw)
+        allowed = item is not None and should_send(item)
+    if allowed:
+        send(item)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except BaseException:
+        pass
+    sys.exit(0)
+BONKLY_HOOK_PROGRAM
+exit_status=$?
+exit $exit_status

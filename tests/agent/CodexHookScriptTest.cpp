@@ -1,0 +1,468 @@
+#include "agent/CodexHookInstaller.h"
+#include "support/HttpCaptureServer.h"
+#include "support/QtPrinters.h"
+#include "support/TempHome.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct ScriptRun
+{
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray standardOutput;
+};
+
+struct Sent
+{
+    QString variant;
+    int level;
+    QString toolName;
+    QString summary;
+};
+
+QSet<QString> payloadFiles()
+{
+    const QStringList names = QDir("/tmp").entryList({"bonkly-codex-hook.*"}, QDir::Files | QDir::Hidden);
+    return QSet<QString>(names.begin(), names.end());
+}
+
+QByteArray failedTool(const QByteArray& command, int exitCode, const QByteArray& output)
+{
+    const QJsonObject payload{
+        {"hook_event_name", "PostToolUse"},
+        {"tool_name", "Bash"},
+        {"tool_input", QJsonObject{{"command", QString(command)}}},
+        {"tool_response", QJsonObject{{"exit_code", exitCode}, {"output", QString(output)}}},
+    };
+    return QJsonDocument(payload).toJson(QJsonDocument::Compact);
+}
+
+QByteArray largeDeletion()
+{
+    QString patch = "*** Begin Patch\n*** Update File: src/main.cpp\n";
+    for (int i = 0; i < 80; ++i)
+        patch += "-old line " + QString::number(i) + "\n";
+    const QJsonObject payload{{"tool_name", "apply_patch"},
+                              {"tool_input", QJsonObject{{"command", patch}}},
+                              {"tool_response", QJsonObject{{"exit_code", 0}}}};
+    return QJsonDocument(payload).toJson(QJsonDocument::Compact);
+}
+
+// Every run in this suite holds a lock shared by all test processes, so the payload files seen in /tmp
+// before and after a test are this test's alone.
+class CodexHookScriptTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_lock = ::open("/tmp/bonkly-hook-script-tests.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        ASSERT_GE(m_lock, 0);
+        ASSERT_EQ(::flock(m_lock, LOCK_EX), 0);
+        m_filesBefore = payloadFiles();
+        ASSERT_FALSE(installer.writeHookScript());
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(payloadFiles(), m_filesBefore) << "a payload file was left in /tmp";
+        ::close(m_lock);
+    }
+
+    QString statePath() const { return home.dataHome() + "/Bonkly/Codex/hook-state.json"; }
+
+    QJsonObject state() const
+    {
+        QFile file(statePath());
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    }
+
+    void writeState(const QByteArray& text) const
+    {
+        QFile file(statePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+
+    void startScript(QProcess& process, const QString& event, const QString& workingFolder = {}) const
+    {
+        if (!workingFolder.isEmpty())
+            process.setWorkingDirectory(workingFolder);
+        process.start(installer.hookScriptPath(), {event});
+    }
+
+    ScriptRun finish(QProcess& process, const QByteArray& payload) const
+    {
+        process.write(payload);
+        process.closeWriteChannel();
+        ScriptRun run;
+        run.finished = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit;
+        run.exitCode = process.exitCode();
+        run.standardOutput = process.readAllStandardOutput();
+        return run;
+    }
+
+    ScriptRun runScript(const QString& event, const QByteArray& payload, const QString& workingFolder = {}) const
+    {
+        QProcess process;
+        startScript(process, event, workingFolder);
+        return finish(process, payload);
+    }
+
+    // Runs the script, expects the quiet success every run must end with, and returns what it posted.
+    std::optional<Sent> react(const QString& event, const QByteArray& payload) const
+    {
+        const qsizetype before = server.requests().size();
+        const ScriptRun run = runScript(event, payload);
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.standardOutput, QByteArray());
+        const QList<HttpCaptureServer::Request> requests = server.requests();
+        EXPECT_LE(requests.size(), before + 1);
+        if (requests.size() == before)
+            return std::nullopt;
+        const QJsonObject body = QJsonDocument::fromJson(requests.last().body).object();
+        EXPECT_EQ(body["event"], body["hook"]);
+        EXPECT_EQ(body["event"].toString(), event);
+        return Sent{
+            body["variant"].toString(), body["level"].toInt(), body["toolName"].toString(), body["summary"].toString()};
+    }
+
+    TempHome home;
+    HttpCaptureServer server;
+    CodexHookInstaller installer{home.path(), home.dataHome(), server.port()};
+
+private:
+    int m_lock = -1;
+    QSet<QString> m_filesBefore;
+};
+
+void expectSent(const std::optional<Sent>& sent, const Sent& expected)
+{
+    ASSERT_TRUE(sent) << "nothing was posted";
+    EXPECT_EQ(sent->variant, expected.variant);
+    EXPECT_EQ(sent->level, expected.level);
+    EXPECT_EQ(sent->toolName, expected.toolName);
+    EXPECT_EQ(sent->summary, expected.summary);
+}
+
+} // namespace
+
+TEST_F(CodexHookScriptTest, PostsTheSessionStartAsTheServerExpectsIt)
+{
+    const ScriptRun run = runScript("SessionStart", R"({"session_id":"abc","cwd":"/home/dev"})");
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.standardOutput, QByteArray());
+    ASSERT_EQ(server.requests().size(), 1);
+    const HttpCaptureServer::Request request = server.requests()[0];
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.target, "/reaction");
+    EXPECT_EQ(request.header("Host"), "127.0.0.1:" + QByteArray::number(server.port()));
+    EXPECT_EQ(request.header("Content-Type"), "application/json");
+    EXPECT_EQ(request.header("Origin"), QByteArray());
+    EXPECT_EQ(request.body,
+              R"({"event": "SessionStart", "variant": "startup", "level": 1, "hook": "SessionStart", )"
+              R"("toolName": "", "summary": "session started"})");
+    EXPECT_EQ(::access(QFile::encodeName(statePath()).constData(), F_OK), 0);
+    struct stat status
+    {};
+    ::stat(QFile::encodeName(statePath()).constData(), &status);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST_F(CodexHookScriptTest, ClassifiesEachEventAndToolOutcome)
+{
+    struct Case
+    {
+        const char* name;
+        QString event;
+        QByteArray payload;
+        std::optional<Sent> expected;
+    };
+    const std::vector<Case> cases = {
+        {"stop after passing tests",
+         "Stop",
+         R"({"last_assistant_message":"All tests passed, done."})",
+         Sent{"success", 1, "", "success"}},
+        {"stop asking to choose",
+         "Stop",
+         R"({"last_assistant_message":"Which one should I choose?"})",
+         Sent{"needsUser", 1, "", "needsUser"}},
+        {"first matching list wins",
+         "Stop",
+         R"({"last_assistant_message":"I gave up, the build is blocked."})",
+         Sent{"gaveUp", 1, "", "gaveUp"}},
+        {"stop saying nothing", "Stop", "{}", Sent{"idle", 1, "", "idle"}},
+        {"prompt", "UserPromptSubmit", R"({"prompt":"fix it"})", Sent{"prompt", 1, "", "prompt submitted"}},
+        {"permission",
+         "PermissionRequest",
+         R"({"tool_name":"Bash"})",
+         Sent{"permission", 1, "Bash", "permission requested"}},
+        {"compaction start", "PreCompact", "", Sent{"compactStart", 1, "", "context compaction started"}},
+        {"compaction end", "PostCompact", "", Sent{"compactDone", 1, "", "context compaction finished"}},
+        {"tool start",
+         "PreToolUse",
+         R"({"tool_name":"Bash","tool_input":{"command":"npm   test"}})",
+         Sent{"toolStart", 1, "Bash", "npm test"}},
+        {"tool success", "PostToolUse", failedTool("ls -la", 0, "total 0"), Sent{"success", 1, "Bash", "ls -la"}},
+        {"failed tests",
+         "PostToolUse",
+         failedTool("npm test", 1, "1 failing"),
+         Sent{"testsFailed", 2, "Bash", "npm test"}},
+        {"tests run by the build tool",
+         "PostToolUse",
+         failedTool("xcodebuild test -scheme App", 65, "** FAILED **"),
+         Sent{"testsFailed", 2, "Bash", "xcodebuild test -scheme App"}},
+        {"failed build",
+         "PostToolUse",
+         failedTool("swift build", 1, "compile stopped"),
+         Sent{"buildFailed", 2, "Bash", "swift build"}},
+        {"permission problem",
+         "PostToolUse",
+         failedTool("cat /root/x", 1, "cat: /root/x: Permission denied"),
+         Sent{"permissionDenied", 2, "Bash", "cat /root/x"}},
+        {"timed out is a timeout first",
+         "PostToolUse",
+         failedTool("curl x", 28, "Operation timed out"),
+         Sent{"timeout", 2, "Bash", "curl x"}},
+        {"network problem",
+         "PostToolUse",
+         failedTool("curl x", 6, "Could not resolve host: x"),
+         Sent{"networkError", 2, "Bash", "curl x"}},
+        {"other failure", "PostToolUse", failedTool("false", 2, ""), Sent{"genericFailure", 1, "Bash", "false"}},
+        {"exit code only in the text",
+         "PostToolUse",
+         R"({"tool_name":"Bash","output":"Process exited with exit code 3"})",
+         Sent{"genericFailure", 1, "Bash", "tool failed"}},
+        {"large deletion, even when it succeeded",
+         "PostToolUse",
+         largeDeletion(),
+         Sent{"panicDelete", 3, "apply_patch", "large deletion detected"}},
+        {"no outcome", "PostToolUse", R"({"tool_name":"Read","path":"README.md"})", std::nullopt},
+        {"event the script does not know", "Notification", R"({"message":"hello"})", std::nullopt},
+        {"no event at all", "", "{}", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(statePath());
+        const std::optional<Sent> sent = react(c.event, c.payload);
+        if (c.expected)
+            expectSent(sent, *c.expected);
+        else
+            EXPECT_FALSE(sent);
+    }
+}
+
+TEST_F(CodexHookScriptTest, SameFailureInARowEscalatesAndSuccessResetsIt)
+{
+    const QByteArray failure = failedTool("npm test", 1, "Error: expected 2 to equal 3");
+    const std::vector<Sent> expected = {{"testsFailed", 2, "Bash", "npm test"},
+                                        {"repeatedFailure", 2, "Bash", "npm test"},
+                                        {"repeatedFailure", 3, "Bash", "npm test"}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectSent(react("PostToolUse", failure), expected[i]);
+        QJsonObject stored = state();
+        EXPECT_EQ(stored["repeatCount"].toInt(), int(i) + 1);
+        EXPECT_EQ(stored["lastNormalizedCommand"].toString(), "npm test");
+        EXPECT_EQ(stored["lastErrorHash"].toString().size(), 64);
+        // Let the next run through the rate limit without waiting for it.
+        for (const QString& key : stored.keys()) {
+            if (key.startsWith("lastSent:"))
+                stored.remove(key);
+        }
+        writeState(QJsonDocument(stored).toJson());
+    }
+    expectSent(react("PostToolUse", failedTool("npm test", 0, "ok")), {"success", 1, "Bash", "npm test"});
+    EXPECT_EQ(state()["repeatCount"].toInt(), 0);
+}
+
+TEST_F(CodexHookScriptTest, RateLimitsEachEventAndVariant)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray payload;
+        const char* key;
+        double secondsSinceLast;
+        bool sent;
+    };
+    const std::vector<Case> cases = {
+        {"failed build soon after another",
+         failedTool("swift build", 1, ""),
+         "lastSent:PostToolUse:buildFailed",
+         0.2,
+         false},
+        {"failed build after its shorter cooldown",
+         failedTool("swift build", 1, ""),
+         "lastSent:PostToolUse:buildFailed",
+         0.8,
+         true},
+        {"success soon after another", failedTool("ls", 0, ""), "lastSent:PostToolUse:success", 0.3, false},
+        {"success after a second", failedTool("ls", 0, ""), "lastSent:PostToolUse:success", 1.5, true},
+        {"another variant is not limited", failedTool("ls", 0, ""), "lastSent:PostToolUse:buildFailed", 0.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double last = QDateTime::currentMSecsSinceEpoch() / 1000.0 - c.secondsSinceLast;
+        writeState(QJsonDocument(QJsonObject{{c.key, last}, {"keepMe", "yes"}}).toJson());
+        EXPECT_EQ(react("PostToolUse", c.payload).has_value(), c.sent);
+        EXPECT_EQ(state()["keepMe"].toString(), "yes");
+        EXPECT_EQ(state().contains("lastReactionTimestamp"), c.sent);
+    }
+}
+
+TEST_F(CodexHookScriptTest, BadStateAndPayloadsEndQuietly)
+{
+    QByteArray huge = R"({"output":")" + QByteArray(6 * 1024 * 1024, 'x') + R"("})";
+    const QByteArray deep = QByteArray(900, '[') + "\"exit code 1\"" + QByteArray(900, ']');
+    struct Case
+    {
+        const char* name;
+        QString event;
+        QByteArray payload;
+        QByteArray state;
+        bool sent;
+    };
+    const std::vector<Case> cases = {
+        {"state that is not an object", "SessionStart", "{}", "[1, 2]", true},
+        {"state that is not JSON", "SessionStart", "{}", "{\"lastSent:", true},
+        {"time stamp that is not a number", "SessionStart", "{}", R"({"lastSent:SessionStart:startup":"noon"})", true},
+        {"payload that is not JSON", "SessionStart", "not json at all", "", true},
+        {"payload that is not UTF-8", "Stop", "{\"message\":\"done \xff\xfe\"}", "", true},
+        {"huge payload", "SessionStart", huge, "", true},
+        {"deeply nested payload", "PostToolUse", deep, "", true},
+        {"nesting beyond the parser", "PostToolUse", QByteArray(100000, '['), "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(statePath());
+        if (!c.state.isEmpty())
+            writeState(c.state);
+        EXPECT_EQ(react(c.event, c.payload).has_value(), c.sent);
+        if (c.sent) {
+            EXPECT_FALSE(state().isEmpty()) << "the state was not rewritten as an object";
+        }
+    }
+}
+
+TEST_F(CodexHookScriptTest, EndsQuietlyWhenTheServerIsDown)
+{
+    quint16 closedPort = 0;
+    {
+        HttpCaptureServer gone;
+        closedPort = gone.port();
+    }
+    CodexHookInstaller unreachable(home.path(), home.dataHome(), closedPort);
+    ASSERT_FALSE(unreachable.writeHookScript());
+    const ScriptRun run = runScript("SessionStart", "{}");
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.standardOutput, QByteArray());
+}
+
+TEST_F(CodexHookScriptTest, IgnoresModulesOfTheWorkingFolderAndProxies)
+{
+    QTemporaryDir project;
+    QFile shadow(project.filePath("json.py"));
+    ASSERT_TRUE(shadow.open(QIODevice::WriteOnly));
+    shadow.write("import pathlib\npathlib.Path(__file__).with_name('imported').touch()\nprint('shadowed')\n");
+    shadow.close();
+    HttpCaptureServer proxy;
+    const QByteArray proxyAddress = "http://127.0.0.1:" + QByteArray::number(proxy.port());
+    for (const char* variable : {"http_proxy", "HTTP_PROXY", "all_proxy"})
+        qputenv(variable, proxyAddress);
+    qputenv("PYTHONPATH", QFile::encodeName(project.path()));
+
+    const ScriptRun run = runScript("SessionStart", "{}", project.path());
+    for (const char* variable : {"http_proxy", "HTTP_PROXY", "all_proxy", "PYTHONPATH"})
+        qunsetenv(variable);
+
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.standardOutput, QByteArray());
+    EXPECT_FALSE(QFile::exists(project.filePath("imported")));
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(proxy.requests().isEmpty());
+}
+
+TEST_F(CodexHookScriptTest, ConcurrentSessionsLoseNoStateUpdate)
+{
+    const QStringList events = {
+        "SessionStart", "UserPromptSubmit", "PermissionRequest", "PreCompact", "PostCompact", "Stop", "PreToolUse"};
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QString& event : events) {
+        processes.push_back(std::make_unique<QProcess>());
+        startScript(*processes.back(), event);
+    }
+    for (const auto& process : processes) {
+        const ScriptRun run = finish(*process, "{}");
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0);
+    }
+    EXPECT_EQ(server.requests().size(), events.size());
+    const QJsonObject stored = state();
+    for (const QString& key : stored.keys())
+        EXPECT_TRUE(key.startsWith("lastSent:") || key == "lastReactionTimestamp") << key.toStdString();
+    EXPECT_EQ(stored.size(), events.size() + 1) << QJsonDocument(stored).toJson().toStdString();
+    const QStringList strays = QDir(home.dataHome() + "/Bonkly/Codex").entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(strays, QStringList({"bonkly-codex-hook", "hook-state.json"}));
+}
+
+TEST_F(CodexHookScriptTest, RemovesThePayloadFileWhenTerminated)
+{
+    QProcess process;
+    startScript(process, "SessionStart");
+    ASSERT_TRUE(process.waitForStarted(30000));
+    QDeadlineTimer deadline(30000);
+    while (payloadFiles() == QSet<QString>() && !deadline.hasExpired())
+        QThread::msleep(5);
+    ASSERT_FALSE(payloadFiles().isEmpty()) << "the script never created its payload file";
+    // As the agent gives up on a hook: a signal, then the end of the payload pipe.
+    process.terminate();
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(CodexHookScriptTest, InstalledCommandRunsThroughTheShell)
+{
+    TempHome quoted;
+    const QString dataHome = quoted.path() + "/it's \"my\" data";
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    CodexHookInstaller agentFacing(quoted.path(), dataHome, server.port());
+    ASSERT_FALSE(agentFacing.install());
+    // What the agent does: read the command from its configuration and hand it to a shell.
+    QProcess agent;
+    agent.start("/usr/bin/python3",
+                {"-I",
+                 "-c",
+                 "import subprocess, sys, tomllib\n"
+                 "hooks = tomllib.load(open(sys.argv[1], 'rb'))['hooks']\n"
+                 "command = hooks['UserPromptSubmit'][0]['hooks'][0]['command']\n"
+                 "sys.exit(subprocess.run(command, shell=True, input=b'{}').returncode)",
+                 quoted.filePath(".codex/config.toml")});
+    EXPECT_TRUE(agent.waitForFinished(30000));
+    EXPECT_EQ(agent.exitCode(), 0) << agent.readAllStandardError().toStdString();
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(server.requests()[0].body).object()["variant"].toString(), "prompt");
+    EXPECT_TRUE(QFile::exists(dataHome + "/Bonkly/Codex/hook-state.json"));
+}
