@@ -21,7 +21,6 @@ import json
 import os
 import re
 import sys
-import tempfile
 import time
 
 PORT = @PORT@
@@ -269,20 +268,18 @@ def load_state():
 
 
 def save_state(state):
-    temporary = None
+    # Written beside the state and renamed over it, so a reader never sees half a file.
+    temporary = os.path.join(APP_SUPPORT, ".hook-state.%d.tmp" % os.getpid())
     try:
         os.makedirs(APP_SUPPORT, mode=0o700, exist_ok=True)
-        fd, temporary = tempfile.mkstemp(prefix=".hook-state.", dir=APP_SUPPORT)
+        fd = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
+        os.fchmod(fd, 0o600)
         with os.fdopen(fd, "w", encoding="utf-8") as handle:
             json.dump(state, handle)
         os.replace(temporary, STATE_PATH)
-        temporary = None
     except Exception:
-        pass
-    finally:
-        if temporary is not None:
-            with contextlib.suppress(OSError):
-                os.unlink(temporary)
+        with contextlib.suppress(OSError):
+            os.unlink(temporary)
 
 
 def stored_number(state, key):

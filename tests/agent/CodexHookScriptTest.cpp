@@ -357,8 +357,9 @@ TEST_F(CodexHookScriptTest, BadStateAndPayloadsEndQuietly)
         if (!c.state.isEmpty())
             writeState(c.state);
         EXPECT_EQ(react(c.event, c.payload).has_value(), c.sent);
-        if (c.sent)
+        if (c.sent) {
             EXPECT_FALSE(state().isEmpty()) << "the state was not rewritten as an object";
+        }
     }
 }
 

@@ -40,38 +40,29 @@ SlapController::SlapController(SettingsStore& settings,
                                const MonotonicClock& clock,
                                QObject* parent)
     : QObject(parent)
-    , m_audioPlayer(std::move(parts.audioPlayer))
-    , m_usbMonitor(std::move(parts.usbMonitor))
-    , m_lidAngleReader(std::move(parts.lidAngleReader))
+    , m_parts(std::move(parts))
     , m_slapDetector(detectorConfig(settings.sensitivity()))
-    , m_accelerometer(std::move(parts.accelerometer))
-    , m_screenFlash(std::move(parts.screenFlash))
-    , m_screenShaker(std::move(parts.screenShaker))
-    , m_brightnessFlash(std::move(parts.brightnessFlash))
-    , m_hapticFeedback(std::move(parts.hapticFeedback))
-    , m_actionRunner(std::move(parts.actionRunner))
-    , m_analytics(std::move(parts.analytics))
     , m_settings(settings)
     , m_notifications(notifications)
     , m_clock(clock)
 {
-    m_isLidAngleSensorAvailable = m_lidAngleReader->foundStandardDevice();
-    m_lidAngleStatus = m_lidAngleReader->statusMessage();
-    m_audioPlayer->loadPack(m_settings.voicePack());
-    m_screenShaker->setIntensityMultiplier(2 * m_settings.shakeIntensity());
-    m_brightnessFlash->setIntensityMultiplier(2 * m_settings.brightnessFlashIntensity());
-    m_screenFlash->setIntensityMultiplier(2 * m_settings.screenFlashIntensity());
-    m_hapticFeedback->setIntensityMultiplier(2 * m_settings.hapticIntensity());
+    m_isLidAngleSensorAvailable = m_parts.lidAngleReader->foundStandardDevice();
+    m_lidAngleStatus = m_parts.lidAngleReader->statusMessage();
+    m_parts.audioPlayer->loadPack(m_settings.voicePack());
+    m_parts.screenShaker->setIntensityMultiplier(2 * m_settings.shakeIntensity());
+    m_parts.brightnessFlash->setIntensityMultiplier(2 * m_settings.brightnessFlashIntensity());
+    m_parts.screenFlash->setIntensityMultiplier(2 * m_settings.screenFlashIntensity());
+    m_parts.hapticFeedback->setIntensityMultiplier(2 * m_settings.hapticIntensity());
     connectCallbacks();
 }
 
 SlapController::~SlapController()
 {
     // The sensor thread calls into the detector and posts to this object: end it before anything goes.
-    m_accelerometer.reset();
+    m_parts.accelerometer.reset();
     // The monitor's callbacks carry no owner check of their own.
-    m_usbMonitor->stop();
-    m_lidAngleReader->stop();
+    m_parts.usbMonitor->stop();
+    m_parts.lidAngleReader->stop();
 }
 
 void SlapController::connectCallbacks()
@@ -79,12 +70,12 @@ void SlapController::connectCallbacks()
     // Every callback is owned by a part of this controller, so none can outlive it; the posts are
     // dropped by Qt when the controller is gone before they run.
     m_slapDetector.setOnSlap([this](const SlapEvent& event) { handleSlap(event); });
-    m_accelerometer->setOnSample([this](double x, double y, double z) { m_slapDetector.process(x, y, z); });
-    m_lidAngleReader->setOnSample([this](double angle, double velocity, const QString& label) {
+    m_parts.accelerometer->setOnSample([this](double x, double y, double z) { m_slapDetector.process(x, y, z); });
+    m_parts.lidAngleReader->setOnSample([this](double angle, double velocity, const QString& label) {
         QMetaObject::invokeMethod(
             this, [this, angle, velocity, label] { handleLidAngle(angle, velocity, label); }, Qt::QueuedConnection);
     });
-    m_usbMonitor->setOnUSBEvent([this] {
+    m_parts.usbMonitor->setOnUSBEvent([this] {
         if (m_settings.usbMoanerEnabled())
             QMetaObject::invokeMethod(
                 this, [this] { handleUSBMoan(); }, Qt::QueuedConnection);
@@ -93,19 +84,19 @@ void SlapController::connectCallbacks()
 
 void SlapController::start()
 {
-    if (!m_accelerometer->start()) {
+    if (!m_parts.accelerometer->start()) {
         Diagnostics::log("WARNING: Could not start accelerometer");
         Diagnostics::log("This Mac may not have a compatible sensor (requires M1+ MacBook)");
     }
     if (m_settings.usbMoanerEnabled())
-        m_usbMonitor->start();
+        m_parts.usbMonitor->start();
     if (!m_settings.lidAngleSensorEnabled()) {
-        m_lidAngleReader->stop();
+        m_parts.lidAngleReader->stop();
         return;
     }
-    if (!m_lidAngleReader->start()) {
+    if (!m_parts.lidAngleReader->start()) {
         Diagnostics::log("WARNING: Could not start lid angle sensor");
-        Diagnostics::log(m_lidAngleReader->statusMessage().toStdString());
+        Diagnostics::log(m_parts.lidAngleReader->statusMessage().toStdString());
     }
 }
 
@@ -124,10 +115,10 @@ void SlapController::reactToSlap(const SlapEvent& event)
 {
     if (!passCooldown(m_lastSlapTime, m_settings.cooldownInterval()))
         return;
-    m_audioPlayer->playSlap(m_settings.dynamicVolume(), event.intensity, m_settings.volume());
+    m_parts.audioPlayer->playSlap(m_settings.dynamicVolume(), event.intensity, m_settings.volume());
     runEffectsInSlapOrder(event.intensity);
     const SlapActionTrigger trigger = actionTrigger(event.severity);
-    m_actionRunner->run(m_settings.rule(trigger), trigger);
+    m_parts.actionRunner->run(m_settings.rule(trigger), trigger);
     m_settings.incrementTotalSlapCount();
     emit m_notifications.slapCountChanged();
     recordLater([this, event] {
@@ -139,13 +130,13 @@ void SlapController::reactToSlap(const SlapEvent& event)
 void SlapController::runEffectsInSlapOrder(double intensity)
 {
     if (m_settings.screenShakeEnabled())
-        m_screenShaker->trigger(intensity);
+        m_parts.screenShaker->trigger(intensity);
     if (m_settings.brightnessFlashEnabled())
-        m_brightnessFlash->trigger(intensity);
+        m_parts.brightnessFlash->trigger(intensity);
     if (m_settings.hapticFeedbackEnabled())
-        m_hapticFeedback->trigger(intensity);
+        m_parts.hapticFeedback->trigger(intensity);
     if (m_settings.screenFlashEnabled())
-        m_screenFlash->trigger(intensity);
+        m_parts.screenFlash->trigger(intensity);
 }
 
 void SlapController::handleLidAngle(double angle, double velocity, const QString& status)
@@ -159,7 +150,7 @@ void SlapController::handleLidAngle(double angle, double velocity, const QString
     if (!passCooldown(m_lastLidAngleReactionTime, m_settings.cooldownInterval()))
         return;
     const double intensity = lidIntensity(velocity, threshold);
-    m_audioPlayer->playSlap(m_settings.dynamicVolume(), intensity, m_settings.volume());
+    m_parts.audioPlayer->playSlap(m_settings.dynamicVolume(), intensity, m_settings.volume());
     runEffectsInSlapOrder(intensity);
     Diagnostics::log(ReactionLog::lid(angle, velocity, intensity));
     recordLater([this, angle, velocity, intensity] {
@@ -169,7 +160,7 @@ void SlapController::handleLidAngle(double angle, double velocity, const QString
 
 void SlapController::publishLidSample(double angle, double velocity, const QString& status)
 {
-    const bool available = m_lidAngleReader->foundStandardDevice();
+    const bool available = m_parts.lidAngleReader->foundStandardDevice();
     if (m_lidAngle != angle) {
         m_lidAngle = angle;
         emit lidAngleChanged();
@@ -190,7 +181,7 @@ void SlapController::publishLidSample(double angle, double velocity, const QStri
 
 void SlapController::handleUSBMoan()
 {
-    m_audioPlayer->playRandom(m_settings.volume());
+    m_parts.audioPlayer->playRandom(m_settings.volume());
     recordLater([this] { return ReactionAnalytics::usbMoanTriggered(m_settings.voicePack().rawValue()); });
 }
 
@@ -209,17 +200,17 @@ void SlapController::reactToAgent(const AgentReaction& reaction)
     if (!passCooldown(m_lastAgentReactionTime, sound.cooldown))
         return;
     const bool dynamicVolume = m_settings.dynamicVolume();
-    if (!m_audioPlayer->playCodexSound(pack.id, sound, dynamicVolume, m_settings.volume()))
-        m_audioPlayer->playSlap(
+    if (!m_parts.audioPlayer->playCodexSound(pack.id, sound, dynamicVolume, m_settings.volume()))
+        m_parts.audioPlayer->playSlap(
             dynamicVolume, sound.intensity, std::min(m_settings.volume() * sound.volumeMultiplier, 1.0f));
     if (sound.shake && m_settings.screenShakeEnabled())
-        m_screenShaker->trigger(sound.intensity);
+        m_parts.screenShaker->trigger(sound.intensity);
     if (sound.flash && m_settings.screenFlashEnabled())
-        m_screenFlash->trigger(sound.intensity);
+        m_parts.screenFlash->trigger(sound.intensity);
     if (sound.brightness && m_settings.brightnessFlashEnabled())
-        m_brightnessFlash->trigger(sound.intensity);
+        m_parts.brightnessFlash->trigger(sound.intensity);
     if (sound.haptic && m_settings.hapticFeedbackEnabled())
-        m_hapticFeedback->trigger(sound.intensity);
+        m_parts.hapticFeedback->trigger(sound.intensity);
     Diagnostics::log(ReactionLog::agent(reaction, pack.id, sound));
     recordLater([reaction] { return ReactionAnalytics::codexReactionTriggered(reaction); });
 }
@@ -237,5 +228,7 @@ void SlapController::recordLater(std::function<AnalyticsEvent()> makeEvent)
 {
     // Like the reaction's own task: built when it runs, so values such as the count are read then.
     QMetaObject::invokeMethod(
-        this, [this, makeEvent = std::move(makeEvent)] { m_analytics->track(makeEvent()); }, Qt::QueuedConnection);
+        this,
+        [this, makeEvent = std::move(makeEvent)] { m_parts.analytics->track(makeEvent()); },
+        Qt::QueuedConnection);
 }

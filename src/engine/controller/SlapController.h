@@ -52,14 +52,14 @@ public:
     // Posts the agent reaction to the next turn of the main loop.
     void handleAgentReaction(const AgentReaction& reaction);
 
-    ReactionPlayer& audioPlayer() { return *m_audioPlayer; }
-    USBEventSource& usbMonitor() { return *m_usbMonitor; }
-    MotionSensor& accelerometer() { return *m_accelerometer; }
-    LidSensor& lidAngleReader() { return *m_lidAngleReader; }
-    ReactionEffect& screenFlash() { return *m_screenFlash; }
-    ReactionEffect& screenShaker() { return *m_screenShaker; }
-    ReactionEffect& brightnessFlash() { return *m_brightnessFlash; }
-    ReactionEffect& hapticFeedback() { return *m_hapticFeedback; }
+    ReactionPlayer& audioPlayer() { return *m_parts.audioPlayer; }
+    USBEventSource& usbMonitor() { return *m_parts.usbMonitor; }
+    MotionSensor& accelerometer() { return *m_parts.accelerometer; }
+    LidSensor& lidAngleReader() { return *m_parts.lidAngleReader; }
+    ReactionEffect& screenFlash() { return *m_parts.screenFlash; }
+    ReactionEffect& screenShaker() { return *m_parts.screenShaker; }
+    ReactionEffect& brightnessFlash() { return *m_parts.brightnessFlash; }
+    ReactionEffect& hapticFeedback() { return *m_parts.hapticFeedback; }
 
     bool isLidAngleSensorAvailable() const { return m_isLidAngleSensorAvailable; }
     const QString& lidAngleStatus() const { return m_lidAngleStatus; }
@@ -82,18 +82,9 @@ private:
     bool passCooldown(std::optional<double>& last, double cooldown);
     void recordLater(std::function<AnalyticsEvent()> makeEvent);
 
-    std::unique_ptr<ReactionPlayer> m_audioPlayer;
-    std::unique_ptr<USBEventSource> m_usbMonitor;
-    std::unique_ptr<LidSensor> m_lidAngleReader;
+    // The accelerometer's thread feeds the detector: the destructor ends it before anything else goes.
+    SlapControllerParts m_parts;
     SlapDetector m_slapDetector;
-    // After the detector: the sensor thread feeds the detector, so it must end first.
-    std::unique_ptr<MotionSensor> m_accelerometer;
-    std::unique_ptr<ReactionEffect> m_screenFlash;
-    std::unique_ptr<ReactionEffect> m_screenShaker;
-    std::unique_ptr<ReactionEffect> m_brightnessFlash;
-    std::unique_ptr<ReactionEffect> m_hapticFeedback;
-    std::unique_ptr<SlapActionHandler> m_actionRunner;
-    std::unique_ptr<AnalyticsSink> m_analytics;
     SettingsStore& m_settings;
     Notifications& m_notifications;
     const MonotonicClock& m_clock;
