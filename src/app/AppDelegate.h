@@ -4,6 +4,7 @@
 #include "agent/CodexHookInstaller.h"
 #include "app/MenuSelector.h"
 #include "app/StatusMenu.h"
+#include "engine/controller/SlapController.h"
 #include "engine/settings/Notifications.h"
 #include "engine/settings/SettingsStore.h"
 #include "engine/settings/VoicePack.h"
@@ -19,7 +20,6 @@
 #include <memory>
 
 class CodexReactionServer;
-class SlapController;
 class StatusItem;
 
 // The application delegate: owns every long-lived object of the process, runs start-up, applies the
@@ -45,6 +45,8 @@ public:
     // The engine as the delegate uses it: the controller and its player's list of the packs on offer.
     struct Engine
     {
+        // The platform services that the controller's parts use; declared first so they outlive it.
+        std::shared_ptr<void> services;
         std::unique_ptr<SlapController> controller;
         std::function<QList<VoicePack>()> availablePacks;
     };
