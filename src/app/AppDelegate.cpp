@@ -17,7 +17,6 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTimer>
 
 namespace {
@@ -27,10 +26,14 @@ constexpr int testReactionDelayAfterStartMs = 350;
 
 } // namespace
 
-AppDelegate::AppDelegate(Environment environment, EngineFactory makeEngine, QObject* parent)
+AppDelegate::AppDelegate(Environment environment,
+                         EngineFactory makeEngine,
+                         std::unique_ptr<AlertPresenter> alertPresenter,
+                         QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
     , m_makeEngine(std::move(makeEngine))
+    , m_alertPresenter(std::move(alertPresenter))
     , m_defaults(m_environment.configHome)
     , m_settings(m_defaults, m_notifications, AnalyticsLite::shared())
     , m_loginItem(std::make_unique<XdgAutostartLoginItem>(m_environment.configHome, m_environment.executablePath))
@@ -220,9 +223,7 @@ void AppDelegate::recordSessionStarted()
 
 void AppDelegate::showAlert(const QString& title, const QString& message)
 {
-    QMessageBox alert(QMessageBox::Information, title, title, QMessageBox::Ok);
-    alert.setInformativeText(message);
-    alert.exec();
+    m_alertPresenter->showAlert(title, message);
 }
 
 void AppDelegate::showDashboard() {}

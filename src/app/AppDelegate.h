@@ -2,6 +2,7 @@
 
 #include "agent/AgentReaction.h"
 #include "agent/CodexHookInstaller.h"
+#include "app/AlertPresenter.h"
 #include "app/MenuSelector.h"
 #include "app/StatusMenu.h"
 #include "engine/controller/SlapController.h"
@@ -53,7 +54,10 @@ public:
     using EngineFactory = std::function<Engine(SettingsStore& settings, Notifications& notifications)>;
 
     // Creates the settings store, the hook installer and the updater; the engine is built on first use.
-    AppDelegate(Environment environment, EngineFactory makeEngine, QObject* parent = nullptr);
+    AppDelegate(Environment environment,
+                EngineFactory makeEngine,
+                std::unique_ptr<AlertPresenter> alertPresenter,
+                QObject* parent = nullptr);
     ~AppDelegate() override;
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
@@ -70,7 +74,7 @@ public:
     // The one entry to every menu action; `value` is the row's represented object or the slider's value.
     void perform(MenuSelector selector, const QVariant& value);
 
-    // A modal alert with one "OK" button.
+    // An alert with one "OK" button, through the alert presenter.
     void showAlert(const QString& title, const QString& message);
     // The dashboard window's place: it opens here once the window exists; until then this does nothing.
     void showDashboard();
@@ -100,6 +104,7 @@ private:
 
     Environment m_environment;
     EngineFactory m_makeEngine;
+    std::unique_ptr<AlertPresenter> m_alertPresenter;
     Notifications m_notifications;
     IniUserDefaults m_defaults;
     SettingsStore m_settings;

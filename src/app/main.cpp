@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/EngineFactory.h"
+#include "app/MessageBoxAlertPresenter.h"
 #include "app/TerminationSignals.h"
 
 #include <QApplication>
@@ -39,7 +40,7 @@ int main(int argc, char** argv)
 
     const AppDelegate::Environment paths = environment();
     const EngineFactory::Roots roots{"/sys", "/dev", "/proc", EngineFactory::resourceFolder(paths.installPrefix)};
-    AppDelegate delegate(paths, EngineFactory(paths, roots));
+    AppDelegate delegate(paths, EngineFactory(paths, roots), std::make_unique<MessageBoxAlertPresenter>());
     delegate.applicationDidFinishLaunching();
     const int status = app.exec();
     delegate.applicationWillTerminate();

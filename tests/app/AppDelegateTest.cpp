@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "MenuSnapshot.h"
+#include "agent/CodexHookInstaller.h"
 #include "app/EngineFactory.h"
 #include "support/DiagnosticsCapture.h"
 #include "support/QtPrinters.h"
@@ -10,17 +11,40 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QMenu>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
 namespace {
 
+struct Alert
+{
+    QString title;
+    QString message;
+    bool operator==(const Alert&) const = default;
+};
+
+// Keeps the alerts instead of showing them, so a test sees them without a modal loop.
+class RecordingAlertPresenter final : public AlertPresenter
+{
+public:
+    explicit RecordingAlertPresenter(std::vector<Alert>& alerts)
+        : m_alerts(alerts)
+    {}
+    void showAlert(const QString& title, const QString& message) override { m_alerts.push_back({title, message}); }
+
+private:
+    std::vector<Alert>& m_alerts;
+};
+
 // The delegate over the real engine in a temporary HOME, with empty sysfs, /dev and /proc trees (no
-// sensors) and a reaction server on a free port.
+// sensors) and a reaction server on `port` (0: any free one).
 struct Launched
 {
-    explicit Launched(const std::function<void(IniUserDefaults&)>& stored = {})
+    explicit Launched(const std::function<void(IniUserDefaults&)>& stored = {}, quint16 port = 0)
     {
         QDir(home.path()).mkpath(QStringLiteral("root/sys"));
         QDir(home.path()).mkpath(QStringLiteral("root/dev"));
@@ -34,11 +58,12 @@ struct Launched
                                                    home.dataHome(),
                                                    QStringLiteral("/opt/bonkly/bin/bonkly"),
                                                    "/nonexistent",
-                                                   0};
+                                                   port};
         const std::filesystem::path root = (home.path() + "/root").toStdString();
         const EngineFactory::Roots roots{
             root / "sys", root / "dev", root / "proc", EngineFactory::resourceFolder(QStringLiteral("/nonexistent"))};
-        delegate = std::make_unique<AppDelegate>(environment, EngineFactory(environment, roots));
+        delegate = std::make_unique<AppDelegate>(
+            environment, EngineFactory(environment, roots), std::make_unique<RecordingAlertPresenter>(alerts));
         delegate->applicationDidFinishLaunching();
     }
     ~Launched() { delegate->applicationWillTerminate(); }
@@ -50,10 +75,28 @@ struct Launched
         return menuSnapshot(*delegate->statusMenu().menu());
     }
 
+    // Runs the event loop until a diagnostic line holds `text`; true when one came.
+    bool waitForLine(const std::string& text) const
+    {
+        const QDeadlineTimer deadline(30000);
+        while (!diagnostics.contains(text) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return diagnostics.contains(text);
+    }
+
     TempHome home;
     DiagnosticsCapture diagnostics;
+    std::vector<Alert> alerts;
     std::unique_ptr<AppDelegate> delegate;
 };
+
+// A loopback port that nothing listens on at the moment.
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
 
 QByteArray postReaction(quint16 port)
 {
@@ -129,4 +172,103 @@ TEST(AppDelegate, TheMasterSwitchLeavesTheReactionServerRunning)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(app.diagnostics.contains(
         "Codex reaction hook=Stop variant=finished pack=developerPain sound=pain_stop_success level=1"));
+}
+
+TEST(AppDelegate, HookActionsShowTheirOutcomeAndTheMenuFollows)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Launched&)> prepare;
+        MenuSelector action;
+        std::function<Alert(Launched&)> alert;
+        bool reactionsEnabledAfter;
+        QStringList hookRows;
+    };
+    const auto installed = [](Launched& app) {
+        ASSERT_FALSE(CodexHookInstaller(app.home.path(), app.home.dataHome()).install());
+    };
+    const Case cases[] = {
+        {"installing turns reactions on",
+         [](Launched&) {},
+         MenuSelector::installCodexHook,
+         [](Launched&) {
+             return Alert{"Codex Reactions Installed",
+                          "Open a new Codex thread or restart Codex so it reviews and loads the new hook."};
+         },
+         true,
+         {"Codex Hook Installed", "Remove Codex Hook"}},
+        {"a hooks table of the user's own refuses the install",
+         [](Launched& app) { app.home.writeFile(".codex/config.toml", "[hooks]\nstop = \"mine\"\n"); },
+         MenuSelector::installCodexHook,
+         [](Launched&) {
+             return Alert{"Could Not Install Codex Hook",
+                          CodexHookInstallerError::existingHooksNeedManualMerge().errorDescription()};
+         },
+         false,
+         {"Custom Hooks Detected", "(disabled) Remove Codex Hook"}},
+        {"removing leaves reactions on",
+         [&](Launched& app) {
+             installed(app);
+             app.delegate->settings().setCodexReactionsEnabled(true);
+         },
+         MenuSelector::removeCodexHook,
+         [](Launched&) {
+             return Alert{"Codex Hook Removed",
+                          "Open a new Codex thread or restart Codex for the change to fully apply."};
+         },
+         true,
+         {"Install Codex Hook", "(disabled) Remove Codex Hook"}},
+        {"an unreadable configuration fails the removal",
+         [](Launched& app) { QDir(app.home.path()).mkpath(".codex/config.toml"); },
+         MenuSelector::removeCodexHook,
+         [](Launched& app) {
+             const auto error = CodexHookInstaller(app.home.path(), app.home.dataHome()).uninstall();
+             return Alert{"Could Not Remove Codex Hook", error ? error->errorDescription() : QString()};
+         },
+         false,
+         {"Install Codex Hook", "(disabled) Remove Codex Hook"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Launched app;
+        c.prepare(app);
+        app.alerts.clear();
+
+        app.delegate->perform(c.action, {});
+
+        EXPECT_EQ(app.alerts, std::vector<Alert>{c.alert(app)});
+        EXPECT_EQ(app.delegate->settings().codexReactionsEnabled(), c.reactionsEnabledAfter);
+        const QStringList rows = app.menu();
+        EXPECT_EQ(rows.mid(rows.indexOf("Test Codex Reaction") - 2, 2), c.hookRows) << rows.join('\n').toStdString();
+    }
+}
+
+TEST(AppDelegate, TestReactionReachesTheServerAndWaitsForOneItHadToStart)
+{
+    struct Case
+    {
+        const char* name;
+        bool reactionsEnabled;
+        qint64 leastDelayMs; // a little under the wait, as timers may fire a few percent early
+    };
+    const Case cases[] = {{"reactions off", false, 300}, {"reactions on", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Launched app(
+            [&](IniUserDefaults& defaults) {
+                defaults.setBool(QStringLiteral("codexReactionsEnabled"), c.reactionsEnabled);
+            },
+            freeLoopbackPort());
+        QElapsedTimer sinceChosen;
+        sinceChosen.start();
+
+        app.row(QStringLiteral("Test Codex Reaction"))->trigger();
+
+        EXPECT_TRUE(app.delegate->settings().codexReactionsEnabled());
+        EXPECT_TRUE(app.waitForLine(
+            "Codex reaction hook=PostToolUse variant=success pack=developerPain sound=pain_post_success level=2"));
+        EXPECT_GE(sinceChosen.elapsed(), c.leastDelayMs);
+        EXPECT_TRUE(app.menu().contains("[x] Enable Reaction Server"));
+    }
 }
