@@ -101,7 +101,8 @@ void StatusMenu::update(QAction* action, const StatusMenuRow& row)
     }
     if (row.kind == StatusMenuRow::Kind::separator)
         return;
-    action->setText(row.title);
+    // A menu reads "&" as the mark of a shortcut letter; doubled, it shows as itself (a pack's folder name).
+    action->setText(QString(row.title).replace(u'&', QLatin1String("&&")));
     action->setEnabled(row.isEnabled);
     action->setCheckable(row.state.has_value());
     action->setChecked(row.state.value_or(false));

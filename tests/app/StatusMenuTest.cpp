@@ -111,3 +111,11 @@ TEST(StatusMenu, ARefreshLeavesASliderInTheUsersHandWhereItIs)
 
     EXPECT_EQ(menuSnapshot(*statusMenu.menu()), QStringList{"<slider> Volume: 10% = 0.800"});
 }
+
+TEST(StatusMenu, ATitleWithAnAmpersandShowsAsItStands)
+{
+    StatusMenu statusMenu;
+    statusMenu.setRows({item("Rock & Roll", MenuSelector::selectVoicePack, true)});
+    // The text a menu shows once it has taken its "&" shortcut marks out.
+    EXPECT_EQ(statusMenu.menu()->actions().at(0)->iconText(), QStringLiteral("Rock & Roll"));
+}
