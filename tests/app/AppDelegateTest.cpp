@@ -3,6 +3,7 @@
 #include "MenuSnapshot.h"
 #include "agent/CodexHookInstaller.h"
 #include "app/EngineFactory.h"
+#include "app/StatusItem.h"
 #include "support/DiagnosticsCapture.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
@@ -271,4 +272,17 @@ TEST(AppDelegate, TestReactionReachesTheServerAndWaitsForOneItHadToStart)
         EXPECT_GE(sinceChosen.elapsed(), c.leastDelayMs);
         EXPECT_TRUE(app.menu().contains("[x] Enable Reaction Server"));
     }
+}
+
+TEST(AppDelegate, TheTitleFollowsACountResetAndTheCountSwitchAtOnce)
+{
+    Launched app([](IniUserDefaults& defaults) { defaults.setInteger(QStringLiteral("totalSlapCount"), 42); });
+    EXPECT_EQ(app.delegate->statusItem()->title(), QStringLiteral("\U0001F44B 42"));
+
+    app.row(QStringLiteral("Reset Slap Count"))->trigger();
+    EXPECT_EQ(app.delegate->statusItem()->title(), QStringLiteral("\U0001F44B 0"));
+    EXPECT_EQ(IniUserDefaults(app.home.configHome()).integerForKey(QStringLiteral("totalSlapCount")), 0);
+
+    app.delegate->settings().setShowCountInMenuBar(false);
+    EXPECT_EQ(app.delegate->statusItem()->title(), QStringLiteral("\U0001F44B"));
 }
