@@ -1,8 +1,31 @@
 #include "platform/usb/UdevDeviceWatch.h"
 
 #include <QSocketNotifier>
+#include <bitset>
 #include <cstring>
 #include <libudev.h>
+#include <optional>
+
+namespace {
+
+// A device or an interface, arriving or leaving. Binding drivers and property changes are no plug-in or
+// plug-out.
+std::optional<std::size_t> kindOf(const char* devtype, const char* action)
+{
+    if (!devtype || !action)
+        return std::nullopt;
+    const bool isInterface = std::strcmp(devtype, "usb_interface") == 0;
+    if (!isInterface && std::strcmp(devtype, "usb_device") != 0)
+        return std::nullopt;
+    const std::size_t first = isInterface ? 2 : 0;
+    if (std::strcmp(action, "add") == 0)
+        return first;
+    if (std::strcmp(action, "remove") == 0)
+        return first + 1;
+    return std::nullopt;
+}
+
+} // namespace
 
 UdevDeviceWatch::UdevDeviceWatch(std::function<void()> onDeviceEvent)
     : m_onDeviceEvent(std::move(onDeviceEvent))
@@ -30,13 +53,16 @@ UdevDeviceWatch::~UdevDeviceWatch()
 
 void UdevDeviceWatch::receive()
 {
-    // The monitor's socket is non-blocking: drain every queued device.
+    // The monitor's socket is non-blocking: drain every queued device. Like a notification that delivers
+    // all the services it has gathered, a burst raises one event per kind of change, however many devices
+    // or interfaces it held.
+    std::bitset<4> kinds;
     while (udev_device* device = udev_monitor_receive_device(m_monitor)) {
-        const char* action = udev_device_get_action(device);
-        // Binding drivers and property changes are no plug-in or plug-out.
-        const bool counts = action && (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0);
+        const auto kind = kindOf(udev_device_get_devtype(device), udev_device_get_action(device));
         udev_device_unref(device);
-        if (counts)
-            m_onDeviceEvent();
+        if (kind)
+            kinds.set(*kind);
     }
+    for (std::size_t i = 0; i < kinds.count(); ++i)
+        m_onDeviceEvent();
 }

@@ -11,7 +11,8 @@ struct udev_monitor;
 class UdevDeviceWatch
 {
 public:
-    // Calls onDeviceEvent once per device added or removed after construction. Without udev it stays quiet.
+    // Calls onDeviceEvent once per kind of change (device or interface, added or removed) in each burst of
+    // changes after construction. Without udev it stays quiet.
     explicit UdevDeviceWatch(std::function<void()> onDeviceEvent);
     ~UdevDeviceWatch();
     UdevDeviceWatch(const UdevDeviceWatch&) = delete;

@@ -12,8 +12,9 @@ public:
 
     virtual ~UsbService() = default;
 
-    // Calls onDeviceEvent once for every USB device or interface that arrives or leaves from now on;
-    // those present now are not reported. Replaces an earlier registration.
+    // Calls onDeviceEvent for USB devices and interfaces that arrive or leave from now on, once per kind of
+    // change (device or interface, arriving or leaving) in each burst; those present now are not reported.
+    // Replaces an earlier registration.
     virtual void startDeviceNotifications(EventCallback onDeviceEvent) = 0;
     virtual void stopDeviceNotifications() = 0;
 

@@ -102,8 +102,9 @@ QStringList expandFieldCodes(const QStringList& words, const QHash<QString, QStr
     QStringList arguments;
     for (const QString& word : words) {
         if (word == QLatin1String("%i")) {
-            if (entries.contains(QStringLiteral("Icon")))
-                arguments << QStringLiteral("--icon") << entries.value(QStringLiteral("Icon"));
+            // An empty or missing Icon expands to nothing, not to "--icon" with an empty name.
+            if (const QString icon = entries.value(QStringLiteral("Icon")); !icon.isEmpty())
+                arguments << QStringLiteral("--icon") << icon;
             continue;
         }
         QString expanded;

@@ -9,6 +9,7 @@ TEST(DesktopEntry, ExecSplitsByTheDesktopEntryQuotingRules)
         const char* name;
         QString exec;
         QStringList arguments; // empty: no entry
+        QString icon = "editor-icon";
     };
     const QString path = "/apps/editor.desktop";
     const Case cases[] = {
@@ -23,6 +24,7 @@ TEST(DesktopEntry, ExecSplitsByTheDesktopEntryQuotingRules)
         {"file codes vanish", "editor %U --file=%f %F %u", {"editor", "--file="}},
         {"name, path and percent", "editor %c %k 100%%", {"editor", "Editor", path, "100%"}},
         {"icon code", "editor %i", {"editor", "--icon", "editor-icon"}},
+        {"icon code with an empty icon", "editor %i --new", {"editor", "--new"}, ""},
         {"empty quoted argument kept", R"(editor "")", {"editor", ""}},
         {"unterminated quote", R"(editor "open)", {}},
         {"no command", "%U", {}},
@@ -30,7 +32,7 @@ TEST(DesktopEntry, ExecSplitsByTheDesktopEntryQuotingRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString contents = "[Desktop Entry]\nType=Application\nName=Editor\nIcon=editor-icon\nExec=" + c.exec +
+        const QString contents = "[Desktop Entry]\nType=Application\nName=Editor\nIcon=" + c.icon + "\nExec=" + c.exec +
                                  "\n[Desktop Action other]\nExec=other\n";
         const std::optional<DesktopEntry> entry = DesktopEntry::parse(contents, path);
         if (c.arguments.isEmpty()) {

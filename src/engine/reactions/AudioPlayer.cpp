@@ -1,0 +1,357 @@
+#include "engine/reactions/AudioPlayer.h"
+
+#include "common/Diagnostics.h"
+#include "engine/reactions/NaturalOrder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+
+void log(const QString& message)
+{
+    Diagnostics::log(message.toStdString());
+}
+
+QString cleanAbsolute(const QString& path)
+{
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
+
+// Recursive, in name order; hidden entries and symbolic links are never visited.
+void scanFolder(const QString& folder, QStringList& found)
+{
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir())
+            scanFolder(entry.filePath(), found);
+        else if (entry.isFile() && AudioPlayer::isAudioFile(entry.fileName()))
+            found.append(entry.filePath());
+    }
+}
+
+QString stemKey(const QString& filePath)
+{
+    return VoicePack::normalizedKey(QFileInfo(filePath).completeBaseName());
+}
+
+QStringList uniqueSorted(const QStringList& files)
+{
+    QStringList taken;
+    QSet<QString> seen;
+    for (const QString& file : files) {
+        if (!seen.contains(file)) {
+            seen.insert(file);
+            taken.append(file);
+        }
+    }
+    NaturalOrder::sort(taken);
+    return taken;
+}
+
+// The clip volume: scaled by the intensity under dynamic volume, from an eighth up to the full volume.
+float intensityFactor(bool dynamicVolume, double intensity)
+{
+    return dynamicVolume ? static_cast<float>(intensity) * 0.875f + 0.125f : 1.0f;
+}
+
+} // namespace
+
+AudioPlayer::AudioPlayer(const QString& resourceFolder,
+                         const QString& dataHome,
+                         const QString& home,
+                         AudioOutput& output,
+                         const MonotonicClock& clock,
+                         RandomIndex randomIndex)
+    : m_lastSlapTime(-std::numeric_limits<double>::infinity())
+    , m_output(output)
+    , m_clock(clock)
+    , m_randomIndex(std::move(randomIndex))
+{
+    const QString voicePacks = voicePacksDirectory(dataHome);
+    QDir().mkpath(voicePacks);
+    if (!resourceFolder.isEmpty())
+        m_audioDirectories.append(cleanAbsolute(resourceFolder));
+    m_audioDirectories.append(cleanAbsolute(voicePacks));
+    m_audioDirectories.append(cleanAbsolute(home + "/Music/Bonkly"));
+    m_audioDirectories.append(cleanAbsolute(home + "/Desktop/thudbox/audio"));
+    log("Audio search paths: " + m_audioDirectories.join(", "));
+    loadPack(VoicePack("sexy"));
+}
+
+const QStringList& AudioPlayer::supportedExtensions()
+{
+    static const QStringList extensions = {"mp3", "wav", "m4a", "aiff", "aif"};
+    return extensions;
+}
+
+bool AudioPlayer::isAudioFile(const QString& path)
+{
+    return supportedExtensions().contains(QFileInfo(path).suffix().toLower());
+}
+
+QString AudioPlayer::voicePacksDirectory(const QString& dataHome)
+{
+    return dataHome + "/Bonkly/VoicePacks";
+}
+
+AudioPlayer::RandomIndex AudioPlayer::systemRandomIndex()
+{
+    auto engine = std::make_shared<std::mt19937>(std::random_device{}());
+    return [engine](int count) { return std::uniform_int_distribution<int>(0, count - 1)(*engine); };
+}
+
+QStringList AudioPlayer::allAudioFiles() const
+{
+    QStringList found;
+    for (const QString& folder : m_audioDirectories)
+        scanFolder(folder, found);
+    return found;
+}
+
+// The folders from the search folder that holds the file (its own name included) down to the file's folder.
+// Folders above the search folder never count, so a home folder named like a pack claims nothing.
+QStringList AudioPlayer::folderComponents(const QString& filePath) const
+{
+    const QString folder = QFileInfo(filePath).path();
+    const QString* root = nullptr;
+    for (const QString& directory : m_audioDirectories) {
+        const bool holds = folder == directory || folder.startsWith(directory + '/');
+        if (holds && (!root || directory.size() > root->size()))
+            root = &directory;
+    }
+    if (!root)
+        return folder.split('/', Qt::SkipEmptyParts);
+    QStringList components{QFileInfo(*root).fileName()};
+    components += folder.sliced(root->size()).split('/', Qt::SkipEmptyParts);
+    return components;
+}
+
+// Agent sounds lie below a "codex" folder; they are never voice-pack clips.
+bool AudioPlayer::isAgentSound(const QString& filePath) const
+{
+    const QStringList components = folderComponents(filePath);
+    return std::any_of(components.begin(), components.end(), [](const QString& component) {
+        return VoicePack::normalizedKey(component) == "codex";
+    });
+}
+
+QStringList AudioPlayer::files(const VoicePack& forPack, const QStringList& in) const
+{
+    QStringList folderKeys;
+    for (const QString& folder : forPack.folderCandidates())
+        folderKeys.append(VoicePack::normalizedKey(folder));
+    QStringList nameKeys{
+        VoicePack::normalizedKey(forPack.canonicalName() == "comboHit" ? QString("punch") : forPack.rawValue())};
+    nameKeys += folderKeys;
+
+    QStringList taken;
+    for (const QString& file : in) {
+        if (isAgentSound(file))
+            continue;
+        const QString stem = stemKey(file);
+        const bool named =
+            std::any_of(nameKeys.begin(), nameKeys.end(), [&](const QString& key) { return stem.startsWith(key); });
+        const QStringList components = folderComponents(file);
+        const bool inFolder = std::any_of(components.begin(), components.end(), [&](const QString& component) {
+            return folderKeys.contains(VoicePack::normalizedKey(component));
+        });
+        if (named || inFolder)
+            taken.append(file);
+    }
+    return uniqueSorted(taken);
+}
+
+QList<VoicePack> AudioPlayer::availablePacks() const
+{
+    const QStringList scanned = allAudioFiles();
+    QList<VoicePack> packs;
+    QSet<QString> keys;
+    const auto add = [&](const QString& identifier) {
+        const QString key = VoicePack::normalizedKey(VoicePack(identifier).canonicalName());
+        if (!keys.contains(key)) {
+            keys.insert(key);
+            packs.append(VoicePack(identifier));
+        }
+    };
+
+    QStringList sorted = scanned;
+    NaturalOrder::sort(sorted);
+    for (const QString& file : sorted) {
+        const QString folderName = QFileInfo(file).dir().dirName();
+        const QString folderKey = VoicePack::normalizedKey(folderName);
+        if (folderKey == "audio" || folderKey == "resources" || folderKey == "bonkly" || isAgentSound(file))
+            continue;
+        add(VoicePack(folderName).canonicalName());
+    }
+    for (const VoicePack& pack : VoicePack::builtIn()) {
+        if (!files(pack, scanned).isEmpty())
+            add(pack.rawValue());
+    }
+
+    std::stable_sort(packs.begin(), packs.end(), [](const VoicePack& a, const VoicePack& b) {
+        return NaturalOrder::less(a.displayName(), b.displayName());
+    });
+    if (packs.isEmpty())
+        packs.append(VoicePack("sexy"));
+    return packs;
+}
+
+void AudioPlayer::loadPack(const VoicePack& pack)
+{
+    m_currentPack = pack;
+    m_players.clear();
+    m_comboAnnouncerPlayers.clear();
+    m_escalationScore = 0.0;
+
+    const QStringList scanned = allAudioFiles();
+    for (const QString& file : files(pack, scanned)) {
+        if (auto player = prepare(file, true, "Failed to load "))
+            m_players.push_back(std::move(player));
+    }
+    if (pack.rawValue() == "comboHit")
+        m_comboAnnouncerPlayers = loadAnnouncers(scanned);
+    logLoaded();
+}
+
+// Groups 1 to 9: files named "<n>_..." or lying in a folder named "<n>", each group sorted.
+AudioPlayer::Players AudioPlayer::loadAnnouncers(const QStringList& scanned)
+{
+    Players announcers;
+    for (int group = 1; group <= 9; ++group) {
+        const QString number = QString::number(group);
+        QStringList matching;
+        for (const QString& file : scanned) {
+            if (isAgentSound(file))
+                continue;
+            if (QFileInfo(file).fileName().toLower().startsWith(number + '_') ||
+                folderComponents(file).contains(number))
+                matching.append(file);
+        }
+        NaturalOrder::sort(matching);
+        for (const QString& file : matching) {
+            if (auto player = prepare(file, false, nullptr))
+                announcers.push_back(std::move(player));
+        }
+    }
+    return announcers;
+}
+
+std::shared_ptr<AudioVoice> AudioPlayer::prepare(const QString& file, bool logFailure, const char* failurePrefix)
+{
+    QString error;
+    std::shared_ptr<AudioVoice> player = m_output.load(file, &error);
+    if (!player && logFailure)
+        log(failurePrefix + QFileInfo(file).fileName() + ": " + error);
+    return player;
+}
+
+void AudioPlayer::logLoaded() const
+{
+    const QString name = m_currentPack.displayName();
+    if (m_players.empty()) {
+        log("No audio files found for '" + name + "'");
+        return;
+    }
+    QString line = "Loaded " + QString::number(m_players.size()) + " sounds for '" + name + "'";
+    if (!m_comboAnnouncerPlayers.empty())
+        line += " + " + QString::number(m_comboAnnouncerPlayers.size()) + " combo clips";
+    log(line);
+}
+
+bool AudioPlayer::escalates() const
+{
+    const QString canonical = m_currentPack.canonicalName();
+    return canonical.startsWith("sexy") || canonical == "yamete";
+}
+
+void AudioPlayer::playSlap(bool dynamicVolume, double intensity, float volume)
+{
+    if (m_players.empty())
+        return;
+    // A monotonic clock: a wall clock set back would make the elapsed time negative and the score explode.
+    const double now = m_clock.now();
+    m_escalationScore = m_escalationScore * std::exp2(-(now - m_lastSlapTime) / m_escalationDecayHalfLife) + 1.0;
+    m_lastSlapTime = now;
+
+    const int count = static_cast<int>(m_players.size());
+    int index = 0;
+    if (escalates() && count >= 2) {
+        const double climb = (1.0 - std::exp(-(m_escalationScore - 1.0) / 5.0)) * count;
+        index = std::min(count - 1, static_cast<int>(climb));
+    } else {
+        index = m_randomIndex(count);
+    }
+    m_players[static_cast<std::size_t>(index)]->play(intensityFactor(dynamicVolume, intensity) * volume);
+
+    const int announcers = static_cast<int>(m_comboAnnouncerPlayers.size());
+    if (m_currentPack.rawValue() == "comboHit" && announcers >= 1) {
+        const int announcer = std::min(announcers - 1, static_cast<int>(std::floor(m_escalationScore)) - 1);
+        if (announcer >= 0)
+            m_comboAnnouncerPlayers[static_cast<std::size_t>(announcer)]->play(volume * 0.7f);
+    }
+}
+
+void AudioPlayer::playRandom(float volume)
+{
+    if (m_players.empty())
+        return;
+    m_players[static_cast<std::size_t>(m_randomIndex(static_cast<int>(m_players.size())))]->play(volume);
+}
+
+bool AudioPlayer::playCodexSound(CodexSoundPackID pack, const CodexHookSound& sound, bool dynamicVolume, float volume)
+{
+    const QString packName = rawValue(pack).toString();
+    const QString key = packName + ":" + sound.category;
+    auto cached = m_codexPlayers.find(key);
+    if (cached == m_codexPlayers.end())
+        cached = m_codexPlayers.emplace(key, loadCodexPlayers(pack, sound.category)).first;
+    const Players& players = cached->second;
+    if (players.empty()) {
+        log("No Codex sound found for " + packName + "/" + sound.category);
+        return false;
+    }
+    const int index = m_randomIndex(static_cast<int>(players.size()));
+    const float playVolume =
+        std::min(sound.volumeMultiplier * volume * intensityFactor(dynamicVolume, sound.intensity), 1.0f);
+    players[static_cast<std::size_t>(index)]->play(playVolume);
+    return true;
+}
+
+AudioPlayer::Players AudioPlayer::loadCodexPlayers(CodexSoundPackID pack, const QString& category)
+{
+    Players players;
+    for (const QString& file : codexSoundFiles(pack, category, allAudioFiles())) {
+        if (auto player = prepare(file, true, "Failed to load Codex sound "))
+            players.push_back(std::move(player));
+    }
+    return players;
+}
+
+// Laid out as codex / pack folder / optional category folder / file; the last "codex" folder decides.
+QStringList AudioPlayer::codexSoundFiles(CodexSoundPackID pack, const QString& category, const QStringList& files) const
+{
+    const QString packKey = VoicePack::normalizedKey(rawValue(pack));
+    const QString categoryKey = VoicePack::normalizedKey(category);
+    QStringList taken;
+    for (const QString& file : files) {
+        QStringList keys;
+        for (const QString& component : folderComponents(file))
+            keys.append(VoicePack::normalizedKey(component));
+        const qsizetype codex = keys.lastIndexOf("codex");
+        if (codex < 0 || codex + 1 >= keys.size() || keys[codex + 1] != packKey)
+            continue;
+        const QString categoryFolder = codex + 2 < keys.size() ? keys[codex + 2] : QString();
+        const QString stem = stemKey(file);
+        if (categoryFolder == categoryKey || stem == categoryKey || stem.startsWith(categoryKey + '.') ||
+            stem.startsWith(categoryKey + '0'))
+            taken.append(file);
+    }
+    return uniqueSorted(taken);
+}

@@ -1,0 +1,233 @@
+#include "platform/audio/AudioDecoder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
+#include <libswresample/swresample.h>
+}
+
+namespace {
+
+struct FormatCloser
+{
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct CodecFreer
+{
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct ResamplerFreer
+{
+    void operator()(SwrContext* context) const { swr_free(&context); }
+};
+struct PacketFreer
+{
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct FrameFreer
+{
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+
+using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
+using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFreer>;
+
+constexpr std::size_t maximumFrames = static_cast<std::size_t>(AudioDecoder::maximumSeconds * AudioClip::sampleRate);
+
+QString describe(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+const AVInputFormat* demuxerFor(const QString& filePath)
+{
+    const QString extension = QFileInfo(filePath).suffix().toLower();
+    if (extension == "mp3")
+        return av_find_input_format("mp3");
+    if (extension == "wav")
+        return av_find_input_format("wav");
+    if (extension == "m4a")
+        return av_find_input_format("mp4");
+    if (extension == "aiff" || extension == "aif")
+        return av_find_input_format("aiff");
+    return nullptr;
+}
+
+FormatPtr openFile(const QString& filePath, QString* error)
+{
+    const AVInputFormat* demuxer = demuxerFor(filePath);
+    if (!demuxer) {
+        *error = "unsupported file type";
+        return nullptr;
+    }
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext* context = nullptr;
+    // The "file:" prefix keeps a path with a colon from being read as another protocol.
+    const QByteArray url = "file:" + QFile::encodeName(filePath);
+    const int result = avformat_open_input(&context, url.constData(), demuxer, &options);
+    av_dict_free(&options);
+    if (result < 0) {
+        *error = describe(result);
+        return nullptr;
+    }
+    FormatPtr format(context);
+    if (const int info = avformat_find_stream_info(context, nullptr); info < 0) {
+        *error = describe(info);
+        return nullptr;
+    }
+    return format;
+}
+
+CodecPtr openDecoder(AVFormatContext* format, int* streamIndex, QString* error)
+{
+    const AVCodec* codec = nullptr;
+    *streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (*streamIndex < 0) {
+        *error = *streamIndex == AVERROR_DECODER_NOT_FOUND ? "no decoder for the audio stream" : "no audio stream";
+        return nullptr;
+    }
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (static_cast<int>(i) != *streamIndex)
+            format->streams[i]->discard = AVDISCARD_ALL;
+    }
+    CodecPtr decoder(avcodec_alloc_context3(codec));
+    int result = avcodec_parameters_to_context(decoder.get(), format->streams[*streamIndex]->codecpar);
+    if (result >= 0)
+        result = avcodec_open2(decoder.get(), codec, nullptr);
+    if (result < 0) {
+        *error = describe(result);
+        return nullptr;
+    }
+    if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&decoder->ch_layout, decoder->ch_layout.nb_channels);
+    return decoder;
+}
+
+ResamplerPtr openResampler(AVCodecContext* decoder, QString* error)
+{
+    SwrContext* context = nullptr;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    int result = swr_alloc_set_opts2(&context,
+                                     &stereo,
+                                     AV_SAMPLE_FMT_FLT,
+                                     AudioClip::sampleRate,
+                                     &decoder->ch_layout,
+                                     decoder->sample_fmt,
+                                     decoder->sample_rate,
+                                     0,
+                                     nullptr);
+    ResamplerPtr resampler(context);
+    // A mono clip sounds at full level on both sides rather than 3 dB down as a centre channel.
+    static constexpr double monoToStereo[] = {1.0, 1.0};
+    if (result >= 0 && decoder->ch_layout.nb_channels == 1)
+        result = swr_set_matrix(context, monoToStereo, 1);
+    if (result >= 0)
+        result = swr_init(context);
+    if (result < 0) {
+        *error = describe(result);
+        return nullptr;
+    }
+    return resampler;
+}
+
+// Appends converted frames; a null frame drains the resampler.
+bool appendConverted(SwrContext* resampler, const AVFrame* frame, AudioClip& clip, QString* error)
+{
+    const int inputFrames = frame ? frame->nb_samples : 0;
+    const int room = swr_get_out_samples(resampler, inputFrames);
+    if (room <= 0)
+        return true;
+    const std::size_t used = clip.samples.size();
+    clip.samples.resize(used + static_cast<std::size_t>(room) * AudioClip::channelCount);
+    auto* out = reinterpret_cast<uint8_t*>(clip.samples.data() + used);
+    const int converted = swr_convert(
+        resampler, &out, room, frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inputFrames);
+    if (converted < 0) {
+        *error = describe(converted);
+        return false;
+    }
+    clip.samples.resize(used + static_cast<std::size_t>(converted) * AudioClip::channelCount);
+    return true;
+}
+
+// Receives every frame the decoder has ready; false on a decoding error.
+bool drainDecoder(AVCodecContext* decoder, SwrContext* resampler, AVFrame* frame, AudioClip& clip, QString* error)
+{
+    while (clip.frameCount() < maximumFrames) {
+        const int result = avcodec_receive_frame(decoder, frame);
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+            return true;
+        if (result < 0) {
+            *error = describe(result);
+            return false;
+        }
+        const bool converted = appendConverted(resampler, frame, clip, error);
+        av_frame_unref(frame);
+        if (!converted)
+            return false;
+    }
+    return true;
+}
+
+bool decodeStream(AVFormatContext* format,
+                  int streamIndex,
+                  AVCodecContext* decoder,
+                  SwrContext* resampler,
+                  AudioClip& clip,
+                  QString* error)
+{
+    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    while (clip.frameCount() < maximumFrames && av_read_frame(format, packet.get()) >= 0) {
+        const bool ours = packet->stream_index == streamIndex;
+        const int sent = ours ? avcodec_send_packet(decoder, packet.get()) : 0;
+        av_packet_unref(packet.get());
+        if (sent < 0 && sent != AVERROR(EAGAIN)) {
+            *error = describe(sent);
+            return false;
+        }
+        if (ours && !drainDecoder(decoder, resampler, frame.get(), clip, error))
+            return false;
+    }
+    avcodec_send_packet(decoder, nullptr);
+    return drainDecoder(decoder, resampler, frame.get(), clip, error) &&
+           appendConverted(resampler, nullptr, clip, error);
+}
+
+} // namespace
+
+std::shared_ptr<const AudioClip> AudioDecoder::decode(const QString& filePath, QString* errorDescription)
+{
+    // Failures are reported through the description; FFmpeg's own chatter would bypass our diagnostics.
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)quiet;
+    QString error;
+    auto clip = std::make_shared<AudioClip>();
+    int streamIndex = -1;
+    FormatPtr format = openFile(filePath, &error);
+    CodecPtr decoder = format ? openDecoder(format.get(), &streamIndex, &error) : nullptr;
+    ResamplerPtr resampler = decoder ? openResampler(decoder.get(), &error) : nullptr;
+    if (resampler && decodeStream(format.get(), streamIndex, decoder.get(), resampler.get(), *clip, &error)) {
+        if (clip->frameCount() > maximumFrames)
+            clip->samples.resize(maximumFrames * AudioClip::channelCount);
+        if (clip->frameCount() > 0)
+            return clip;
+        error = "the file holds no sound";
+    }
+    if (errorDescription)
+        *errorDescription = error;
+    return nullptr;
+}

@@ -1,0 +1,119 @@
+#include "platform/audio/AudioDecoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A 16-bit mono PCM WAV file of `frames` samples of a 200 Hz sine at half scale.
+QByteArray wavFile(int sampleRate, int frames)
+{
+    QByteArray data;
+    for (int i = 0; i < frames; ++i) {
+        const auto sample = static_cast<qint16>(16384 * std::sin(2 * M_PI * 200 * i / sampleRate));
+        data.append(reinterpret_cast<const char*>(&sample), 2);
+    }
+    const auto le32 = [](quint32 value) {
+        value = qToLittleEndian(value);
+        return QByteArray(reinterpret_cast<const char*>(&value), 4);
+    };
+    const auto le16 = [](quint16 value) {
+        value = qToLittleEndian(value);
+        return QByteArray(reinterpret_cast<const char*>(&value), 2);
+    };
+    return "RIFF" + le32(36 + data.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(sampleRate) +
+           le32(sampleRate * 2) + le16(2) + le16(16) + "data" + le32(data.size()) + data;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& contents)
+{
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    return file.fileName();
+}
+
+float peak(const AudioClip& clip)
+{
+    float loudest = 0.0f;
+    for (const float sample : clip.samples)
+        loudest = std::max(loudest, std::fabs(sample));
+    return loudest;
+}
+
+} // namespace
+
+TEST(AudioDecoder, DecodesEachSupportedContainerToStereoAtTheMixerRate)
+{
+    QTemporaryDir dir;
+    const QString aiff = QStringLiteral(BONKLY_TEST_FIXTURES) + "/audio/tone.aiff";
+    QFile::copy(aiff, dir.filePath("tone.AIF"));
+    struct Case
+    {
+        const char* name;
+        QString path;
+        double seconds;
+        float peak;
+    };
+    const Case cases[] = {
+        {"16-bit PCM WAV at 8 kHz", writeFile(dir, "square.wav", wavFile(8000, 4000)), 0.5, 0.5f},
+        {"AIFF", aiff, 0.1, 0.5f},
+        {"AIFF named .AIF", dir.filePath("tone.AIF"), 0.1, 0.5f},
+        {"built-in ADPCM clip", QStringLiteral(BONKLY_RESOURCES) + "/audio/combo/01.wav", 0.0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const auto clip = AudioDecoder::decode(c.path, &error);
+        ASSERT_TRUE(clip) << error.toStdString();
+        EXPECT_EQ(clip->samples.size() % 2, 0u);
+        EXPECT_GT(peak(*clip), 0.1f);
+        if (c.seconds > 0) {
+            EXPECT_NEAR(clip->frameCount(), c.seconds * AudioClip::sampleRate, 0.01 * AudioClip::sampleRate);
+            EXPECT_NEAR(peak(*clip), c.peak, 0.1f);
+        }
+    }
+}
+
+TEST(AudioDecoder, FailuresComeWithADescription)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char* name;
+        QString path;
+        const char* description; // empty: any description
+    };
+    const Case cases[] = {
+        {"missing file", dir.filePath("missing.wav"), "No such file or directory"},
+        {"text named .wav", writeFile(dir, "notes.wav", "these are not sounds\n"), ""},
+        {"unsupported extension", writeFile(dir, "tone.ogg", wavFile(8000, 800)), "unsupported file type"},
+        {"no samples", writeFile(dir, "empty.wav", wavFile(8000, 0)), ""},
+        {"colon in the name is a file, not a protocol", dir.filePath("http:x.wav"), "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_FALSE(AudioDecoder::decode(c.path, &error));
+        EXPECT_FALSE(error.isEmpty());
+        if (*c.description) {
+            EXPECT_EQ(error.toStdString(), c.description);
+        }
+    }
+}
+
+TEST(AudioDecoder, LongFilesAreCutAtTheCap)
+{
+    QTemporaryDir dir;
+    const int sampleRate = 8000;
+    const auto frames = static_cast<int>((AudioDecoder::maximumSeconds + 5) * sampleRate);
+    QString error;
+    const auto clip = AudioDecoder::decode(writeFile(dir, "long.wav", wavFile(sampleRate, frames)), &error);
+    ASSERT_TRUE(clip) << error.toStdString();
+    EXPECT_EQ(clip->frameCount(), static_cast<std::size_t>(AudioDecoder::maximumSeconds * AudioClip::sampleRate));
+}
