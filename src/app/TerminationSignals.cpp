@@ -1,0 +1,63 @@
+#include "app/TerminationSignals.h"
+
+#include "common/Diagnostics.h"
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+int TerminationSignals::s_writeEnd = -1;
+
+TerminationSignals::TerminationSignals(QObject* parent)
+    : QObject(parent)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        Diagnostics::log(std::string("Could not watch for termination signals: ") + std::strerror(errno));
+        return;
+    }
+    m_readEnd = ends[0];
+    s_writeEnd = ends[1];
+    m_notifier = new QSocketNotifier(m_readEnd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
+
+    struct sigaction action = {};
+    action.sa_handler = &TerminationSignals::handle;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    if (m_readEnd < 0)
+        return;
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    ::close(s_writeEnd);
+    ::close(m_readEnd);
+    s_writeEnd = -1;
+}
+
+void TerminationSignals::handle(int signalNumber)
+{
+    const int savedErrno = errno;
+    const unsigned char byte = static_cast<unsigned char>(signalNumber);
+    [[maybe_unused]] const ssize_t written = ::write(s_writeEnd, &byte, 1);
+    errno = savedErrno;
+}
+
+void TerminationSignals::readPending()
+{
+    unsigned char bytes[16];
+    ssize_t count;
+    while ((count = ::read(m_readEnd, bytes, sizeof bytes)) > 0) {
+        for (ssize_t i = 0; i < count; ++i)
+            emit terminationRequested(bytes[i]);
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Turns SIGINT and SIGTERM into a signal on the main thread, so an interrupted or terminated program ends
+// through the same orderly shutdown as "Quit Bonkly". The handler only writes one byte to a pipe, the one
+// thing that is safe inside a signal handler. One instance per process. Main thread.
+class TerminationSignals final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TerminationSignals(QObject* parent = nullptr);
+    ~TerminationSignals() override;
+
+signals:
+    void terminationRequested(int signalNumber);
+
+private:
+    static void handle(int signalNumber);
+    void readPending();
+
+    static int s_writeEnd;
+    int m_readEnd = -1;
+    QSocketNotifier* m_notifier = nullptr;
+};

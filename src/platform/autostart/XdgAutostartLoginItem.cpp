@@ -1,0 +1,104 @@
+#include "platform/autostart/XdgAutostartLoginItem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace {
+
+const QString reservedInExec = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+
+// The quoting of one Exec argument: inside double quotes, ", `, $ and \ take a backslash.
+QString quoteArgument(const QString& argument)
+{
+    const bool needsQuotes = argument.isEmpty() || std::any_of(argument.begin(), argument.end(), [](QChar c) {
+                                 return reservedInExec.contains(c);
+                             });
+    QString quoted;
+    for (const QChar c : argument) {
+        if (needsQuotes && (c == u'"' || c == u'`' || c == u'$' || c == u'\\'))
+            quoted += u'\\';
+        quoted += c;
+        if (c == u'%')
+            quoted += u'%';
+    }
+    return needsQuotes ? u'"' + quoted + u'"' : quoted;
+}
+
+// The escapes that every string value of a desktop entry takes, applied after the Exec quoting.
+QString escapeStringValue(const QString& value)
+{
+    QString escaped;
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '\\':
+            escaped += QLatin1String("\\\\");
+            break;
+        case '\n':
+            escaped += QLatin1String("\\n");
+            break;
+        case '\t':
+            escaped += QLatin1String("\\t");
+            break;
+        case '\r':
+            escaped += QLatin1String("\\r");
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+} // namespace
+
+XdgAutostartLoginItem::XdgAutostartLoginItem(QString configHome, QString executablePath)
+    : m_configHome(std::move(configHome))
+    , m_executablePath(std::move(executablePath))
+{}
+
+QString XdgAutostartLoginItem::entryPath() const
+{
+    return m_configHome + QLatin1String("/autostart/bonkly.desktop");
+}
+
+QString XdgAutostartLoginItem::execValue(const QString& executablePath)
+{
+    return escapeStringValue(quoteArgument(executablePath));
+}
+
+bool XdgAutostartLoginItem::isEnabled() const
+{
+    return QFileInfo(entryPath()).isFile();
+}
+
+std::optional<QString> XdgAutostartLoginItem::registerItem()
+{
+    const QString folder = QFileInfo(entryPath()).absolutePath();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("could not create the folder %1").arg(folder);
+    const QByteArray contents = QStringLiteral("[Desktop Entry]\n"
+                                               "Type=Application\n"
+                                               "Name=Bonkly\n"
+                                               "Exec=%1\n"
+                                               "Terminal=false\n"
+                                               "X-GNOME-Autostart-enabled=true\n")
+                                    .arg(execValue(m_executablePath))
+                                    .toUtf8();
+    QSaveFile file(entryPath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())
+        return QStringLiteral("could not write %1: %2").arg(entryPath(), file.errorString());
+    return std::nullopt;
+}
+
+std::optional<QString> XdgAutostartLoginItem::unregisterItem()
+{
+    QFile file(entryPath());
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.remove())
+        return QStringLiteral("could not remove %1: %2").arg(entryPath(), file.errorString());
+    return std::nullopt;
+}

@@ -1,0 +1,113 @@
+#include "platform/autostart/XdgAutostartLoginItem.h"
+
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString execLine(const QString& entry)
+{
+    const auto match =
+        QRegularExpression(QStringLiteral("^Exec=(.*)$"), QRegularExpression::MultilineOption).match(entry);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+} // namespace
+
+TEST(XdgAutostartLoginItem, RegisteringWritesAnEntryThatUnregisteringRemoves)
+{
+    TempHome home;
+    XdgAutostartLoginItem item(home.configHome(), QStringLiteral("/usr/bin/bonkly"));
+    EXPECT_FALSE(item.isEnabled());
+
+    EXPECT_EQ(item.registerItem(), std::nullopt);
+    EXPECT_TRUE(item.isEnabled());
+    EXPECT_EQ(item.entryPath(), home.configHome() + "/autostart/bonkly.desktop");
+    const QString entry = readFile(item.entryPath());
+    EXPECT_TRUE(entry.startsWith(QLatin1String("[Desktop Entry]\n"))) << entry.toStdString();
+    EXPECT_TRUE(entry.contains(QLatin1String("\nType=Application\n")));
+    EXPECT_TRUE(entry.contains(QLatin1String("\nName=Bonkly\n")));
+    EXPECT_EQ(execLine(entry), QStringLiteral("/usr/bin/bonkly"));
+    EXPECT_EQ(QDir(home.configHome() + "/autostart").entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("bonkly.desktop")});
+
+    EXPECT_EQ(item.unregisterItem(), std::nullopt);
+    EXPECT_FALSE(item.isEnabled());
+    EXPECT_FALSE(QFile::exists(item.entryPath()));
+    EXPECT_EQ(item.unregisterItem(), std::nullopt) << "removing an absent entry leaves the wanted state";
+}
+
+TEST(XdgAutostartLoginItem, AnEntryWrittenByAnyoneCountsAndIsReplacedWhole)
+{
+    TempHome home;
+    home.writeFile(QStringLiteral(".config/autostart/bonkly.desktop"), "[Desktop Entry]\nExec=/old/bonkly --stale\n");
+    XdgAutostartLoginItem item(home.configHome(), QStringLiteral("/usr/bin/bonkly"));
+    EXPECT_TRUE(item.isEnabled());
+
+    EXPECT_EQ(item.registerItem(), std::nullopt);
+    const QString entry = readFile(item.entryPath());
+    EXPECT_EQ(execLine(entry), QStringLiteral("/usr/bin/bonkly"));
+    EXPECT_FALSE(entry.contains(QLatin1String("stale")));
+}
+
+TEST(XdgAutostartLoginItem, ExecQuotesAndEscapesThePathByTheDesktopEntryRules)
+{
+    struct Case
+    {
+        const char* name;
+        QString path;
+        QString exec;
+    };
+    // The Exec quoting (backslash before " ` $ \ inside double quotes, %% for %) comes first, then the
+    // string-value escapes (\\ \n \t \r), so a literal backslash ends up as four.
+    const Case cases[] = {
+        {"plain", QStringLiteral("/usr/bin/bonkly"), QStringLiteral("/usr/bin/bonkly")},
+        {"space", QStringLiteral("/opt/My Apps/bonkly"), QStringLiteral("\"/opt/My Apps/bonkly\"")},
+        {"percent alone needs no quotes", QStringLiteral("/opt/100%/bonkly"), QStringLiteral("/opt/100%%/bonkly")},
+        {"dollar", QStringLiteral("/opt/$HOME/bonkly"), QStringLiteral("\"/opt/\\\\$HOME/bonkly\"")},
+        {"double quote and backtick", QStringLiteral("/opt/a\"b`c"), QStringLiteral("\"/opt/a\\\\\"b\\\\`c\"")},
+        {"backslash", QStringLiteral("/opt/a\\b"), QStringLiteral("\"/opt/a\\\\\\\\b\"")},
+        {"single quote and semicolon", QStringLiteral("/opt/it's;x"), QStringLiteral("\"/opt/it's;x\"")},
+        {"newline and tab", QStringLiteral("/opt/a\nb\tc"), QStringLiteral("\"/opt/a\\nb\\tc\"")},
+        {"percent inside quotes", QStringLiteral("/opt/50% off/b"), QStringLiteral("\"/opt/50%% off/b\"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        XdgAutostartLoginItem item(home.configHome(), c.path);
+        ASSERT_EQ(item.registerItem(), std::nullopt);
+        const QString entry = readFile(item.entryPath());
+        EXPECT_EQ(execLine(entry), c.exec);
+        EXPECT_EQ(entry.count(u'\n'), 6) << "the path never adds a line: " << entry.toStdString();
+    }
+}
+
+TEST(XdgAutostartLoginItem, FailuresAreDescribedAndChangeNothing)
+{
+    TempHome home;
+    home.writeFile(QStringLiteral(".config/autostart"), "a file where the folder should be");
+    XdgAutostartLoginItem item(home.configHome(), QStringLiteral("/usr/bin/bonkly"));
+
+    const auto registerError = item.registerItem();
+    ASSERT_TRUE(registerError.has_value());
+    EXPECT_TRUE(registerError->contains(home.configHome() + "/autostart")) << registerError->toStdString();
+    EXPECT_FALSE(item.isEnabled());
+
+    TempHome other;
+    other.writeFile(QStringLiteral(".config/autostart/bonkly.desktop/inside"), "a folder that cannot be removed");
+    XdgAutostartLoginItem blocked(other.configHome(), QStringLiteral("/usr/bin/bonkly"));
+    const auto unregisterError = blocked.unregisterItem();
+    ASSERT_TRUE(unregisterError.has_value());
+    EXPECT_TRUE(unregisterError->contains(blocked.entryPath())) << unregisterError->toStdString();
+    EXPECT_TRUE(QFile::exists(blocked.entryPath() + "/inside"));
+}
