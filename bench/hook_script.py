@@ -7,6 +7,7 @@ payload on stdin, posting to a running reaction server.
 import json
 import os
 import pathlib
+import resource
 import statistics
 import subprocess
 import sys
@@ -39,6 +40,7 @@ def main():
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=str(data))
         for name, event, payload, fresh_state in CASES:
             times = []
+            cpu_before = resource.getrusage(resource.RUSAGE_CHILDREN)
             for _ in range(RUNS):
                 if fresh_state:
                     (folder / "hook-state.json").unlink(missing_ok=True)
@@ -46,9 +48,11 @@ def main():
                 subprocess.run([str(script), event], input=payload.encode(), env=env, check=True,
                                stdout=subprocess.DEVNULL)
                 times.append((time.perf_counter() - start) * 1000)
+            cpu_after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            cpu = ((cpu_after.ru_utime - cpu_before.ru_utime) + (cpu_after.ru_stime - cpu_before.ru_stime)) * 1000 / RUNS
             times.sort()
-            print(f"{name:42s} median {statistics.median(times):6.1f} ms  p95 {times[int(0.95 * RUNS)]:6.1f} ms  "
-                  f"max {times[-1]:6.1f} ms")
+            print(f"{name:42s} wall median {statistics.median(times):6.1f} ms  p95 {times[int(0.95 * RUNS)]:6.1f} ms  "
+                  f"max {times[-1]:6.1f} ms  cpu {cpu:5.1f} ms a run")
     host.stdin.close()
     print(host.stdout.read().strip())
     host.wait()

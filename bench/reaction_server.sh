@@ -9,7 +9,12 @@ coproc HOST { exec "$build/bench/reaction_server_host" 0 2>/dev/null; }
 host_pid=$HOST_PID
 read -r _ port <&"${HOST[0]}"
 host_in=${HOST[1]}
-trap 'eval "exec $host_in>&-"; wait "$host_pid" || true' EXIT
+finish() {
+    eval "exec $host_in>&-"
+    cat <&"${HOST[0]}" || true
+    wait "$host_pid" || true
+}
+trap finish EXIT
 echo "-- paced: 1000 requests/s for 10 s, one connection each"
 "$build/bench/reaction_server_load" "$port" 1000 10
 echo "-- throughput: wrk, 2 threads, 32 connections, 5 s"

@@ -1,6 +1,6 @@
 // Runs the reaction server on the port given (0: a free one) until standard input closes, so that load
 // can be measured from another process. Prints "ready <port>" once listening, and the number of
-// reactions handed out when it ends.
+// reactions handed out and the CPU time the process used when it ends.
 #include "agent/CodexReactionServer.h"
 
 #include <QCoreApplication>
@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <unistd.h>
 
 int main(int argc, char** argv)
@@ -27,6 +28,13 @@ int main(int argc, char** argv)
     });
     const int status = app.exec();
     server.stop();
-    std::printf("reactions %ld\n", reactions.load());
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const double cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    std::printf("reactions %ld  cpu %.0f ms  (%.1f us a reaction)\n",
+                reactions.load(),
+                cpuMs,
+                reactions > 0 ? cpuMs * 1e3 / double(reactions) : 0.0);
     return status;
 }

@@ -14,9 +14,7 @@ trap 'exit 0' HUP INT TERM PIPE
 /bin/cat > "$payload_file"
 # -I: the agent's working folder must not shadow the standard library (a json.py there, say).
 /usr/bin/python3 -I - "$payload_file" "$@" <<'BONKLY_HOOK_PROGRAM'
-import contextlib
 import fcntl
-import hashlib
 import json
 import os
 import re
@@ -221,13 +219,16 @@ def is_edit_tool(tool, text):
 
 
 def error_signature(command, text):
+    # Imported here: only failures need it, and loading it would cost every other event several milliseconds.
+    import hashlib
+
     lines = [short(line, 180) for line in text.split("\n") if has_any(line.lower(), ERROR_LINE_WORDS)]
     evidence = "\n".join(lines[:8]) if lines else short(text, 600)
     signed = normalized_command(command) + "|" + evidence
     return hashlib.sha256(signed.encode("utf-8", errors="surrogatepass")).hexdigest()
 
 
-def state_lock_fd():
+def state_lock():
     # Concurrent agent sessions serialise their read-modify-write of the state on the folder; a holder that
     # hangs only costs the wait, after which the run goes on unlocked (writes stay atomic either way).
     try:
@@ -246,16 +247,6 @@ def state_lock_fd():
             time.sleep(0.005)
         except OSError:
             return fd
-
-
-@contextlib.contextmanager
-def state_lock():
-    fd = state_lock_fd()
-    try:
-        yield
-    finally:
-        if fd is not None:
-            os.close(fd)
 
 
 def load_state():
@@ -278,8 +269,10 @@ def save_state(state):
             json.dump(state, handle)
         os.replace(temporary, STATE_PATH)
     except Exception:
-        with contextlib.suppress(OSError):
+        try:
             os.unlink(temporary)
+        except OSError:
+            pass
 
 
 def stored_number(state, key):
@@ -409,18 +402,20 @@ def should_send(item):
 
 
 def send(item):
-    # http.client talks to the loopback address directly; urllib would honour a configured proxy.
-    import http.client
+    # A plain HTTP/1.1 request on a socket to the loopback address: no configured proxy can see it (urllib
+    # would honour one), and it spares every agent event the import of an HTTP client library.
+    import socket
 
     body = json.dumps(item).encode("utf-8")
-    connection = http.client.HTTPConnection("127.0.0.1", PORT, timeout=0.35)
+    request = ("POST /reaction HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nContent-Type: application/json\r\n"
+               "Content-Length: %d\r\nConnection: close\r\n\r\n" % (PORT, len(body))).encode("ascii")
     try:
-        connection.request("POST", "/reaction", body=body, headers={"Content-Type": "application/json"})
-        connection.getresponse().read()
+        with socket.create_connection(("127.0.0.1", PORT), timeout=0.35) as connection:
+            connection.sendall(request + body)
+            while connection.recv(4096):
+                pass
     except Exception:
         pass
-    finally:
-        connection.close()
 
 
 def main():
@@ -429,9 +424,13 @@ def main():
     payload = load_json(raw)
     # Parsing is bounded by the default limit; walking what it accepted needs a little more.
     sys.setrecursionlimit(10000)
-    with state_lock():
+    lock = state_lock()
+    try:
         item = classify(event, payload, raw)
         allowed = item is not None and should_send(item)
+    finally:
+        if lock is not None:
+            os.close(lock)
     if allowed:
         send(item)
 

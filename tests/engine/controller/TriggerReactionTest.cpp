@@ -1,6 +1,7 @@
 #include "ControllerHarness.h"
 #include "agent/CodexSoundPack.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,6 +144,40 @@ TEST(USBReaction, PlaysOnlyWhileEnabledAtArrivalWithoutCooldown)
     EXPECT_EQ(h.events[0].metadata, (QMap<QString, AnalyticsValue>{{"voice_pack", QStringLiteral("sexy")}}));
     EXPECT_EQ(h.events[0].notification,
               (NotificationOptions{"USB Connection!", "USB moan event triggered.", std::nullopt, "default"}));
+}
+
+TEST(SlapControllerRoads, MasterSwitchOffHoldsBackNeitherSlapNorUSB)
+{
+    // The delegate turns the switch off by stopping the sensors; whatever still arrives reacts.
+    struct Case
+    {
+        const char* name;
+        std::function<void(ControllerHarness&)> arrive;
+        const char* played;
+        const char* event;
+    };
+    const Case cases[] = {
+        {"a slap already on its way to the main thread",
+         [](ControllerHarness& h) { h.controller->handleSlap(slapEvent(SlapSeverity::mediumShock)); },
+         "playSlap",
+         "slap_detected"},
+        {"a USB event while the monitor still runs",
+         [](ControllerHarness& h) { h.parts.usb->onUSBEvent(); },
+         "playRandom",
+         "usb_moan_triggered"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerHarness h;
+        h.settings.setUsbMoanerEnabled(true);
+        h.build();
+        h.settings.setIsEnabled(false);
+        c.arrive(h);
+        h.drain();
+        EXPECT_EQ(h.log.matching(c.played).size(), 1u);
+        ASSERT_EQ(h.events.size(), 1u);
+        EXPECT_EQ(h.events[0].eventName, c.event);
+    }
 }
 
 TEST(AgentReactions, NeedsItsOwnSwitchNotTheMasterSwitch)
