@@ -9,6 +9,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
+#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -113,7 +114,7 @@ CodecPtr openDecoder(AVFormatContext* format, int* streamIndex, QString* error)
     return decoder;
 }
 
-ResamplerPtr openResampler(AVCodecContext* decoder, QString* error)
+ResamplerPtr openResampler(const AVChannelLayout& layout, int sampleFormat, int sampleRate, QString* error)
 {
     SwrContext* context = nullptr;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
@@ -121,15 +122,16 @@ ResamplerPtr openResampler(AVCodecContext* decoder, QString* error)
                                      &stereo,
                                      AV_SAMPLE_FMT_FLT,
                                      AudioClip::sampleRate,
-                                     &decoder->ch_layout,
-                                     decoder->sample_fmt,
-                                     decoder->sample_rate,
+                                     // Only read; this FFmpeg declares it without const.
+                                     const_cast<AVChannelLayout*>(&layout),
+                                     static_cast<AVSampleFormat>(sampleFormat),
+                                     sampleRate,
                                      0,
                                      nullptr);
     ResamplerPtr resampler(context);
     // A mono clip sounds at full level on both sides rather than 3 dB down as a centre channel.
     static constexpr double monoToStereo[] = {1.0, 1.0};
-    if (result >= 0 && decoder->ch_layout.nb_channels == 1)
+    if (result >= 0 && layout.nb_channels == 1)
         result = swr_set_matrix(context, monoToStereo, 1);
     if (result >= 0)
         result = swr_init(context);
@@ -160,8 +162,34 @@ bool appendConverted(SwrContext* resampler, const AVFrame* frame, AudioClip& cli
     return true;
 }
 
+bool sameInput(SwrContext* resampler, const AVFrame* frame)
+{
+    AVChannelLayout layout{};
+    int64_t sampleRate = 0;
+    AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
+    const bool same = av_opt_get_chlayout(resampler, "in_chlayout", 0, &layout) >= 0 &&
+                      av_opt_get_int(resampler, "in_sample_rate", 0, &sampleRate) >= 0 &&
+                      av_opt_get_sample_fmt(resampler, "in_sample_fmt", 0, &sampleFormat) >= 0 &&
+                      layout.nb_channels == frame->ch_layout.nb_channels && sampleRate == frame->sample_rate &&
+                      sampleFormat == frame->format;
+    av_channel_layout_uninit(&layout);
+    return same;
+}
+
+// The decoder may change format mid-stream (MP3 frames switch between stereo and mono), and the resampler
+// reads as many planes as it was set up for; so a new one takes over once the old one has given up its rest.
+bool followFormat(ResamplerPtr& resampler, const AVFrame* frame, AudioClip& clip, QString* error)
+{
+    if (sameInput(resampler.get(), frame))
+        return true;
+    if (!appendConverted(resampler.get(), nullptr, clip, error))
+        return false;
+    resampler = openResampler(frame->ch_layout, frame->format, frame->sample_rate, error);
+    return resampler != nullptr;
+}
+
 // Receives every frame the decoder has ready; false on a decoding error.
-bool drainDecoder(AVCodecContext* decoder, SwrContext* resampler, AVFrame* frame, AudioClip& clip, QString* error)
+bool drainDecoder(AVCodecContext* decoder, ResamplerPtr& resampler, AVFrame* frame, AudioClip& clip, QString* error)
 {
     while (clip.frameCount() < maximumFrames) {
         const int result = avcodec_receive_frame(decoder, frame);
@@ -171,7 +199,8 @@ bool drainDecoder(AVCodecContext* decoder, SwrContext* resampler, AVFrame* frame
             *error = describe(result);
             return false;
         }
-        const bool converted = appendConverted(resampler, frame, clip, error);
+        const bool converted =
+            followFormat(resampler, frame, clip, error) && appendConverted(resampler.get(), frame, clip, error);
         av_frame_unref(frame);
         if (!converted)
             return false;
@@ -182,7 +211,7 @@ bool drainDecoder(AVCodecContext* decoder, SwrContext* resampler, AVFrame* frame
 bool decodeStream(AVFormatContext* format,
                   int streamIndex,
                   AVCodecContext* decoder,
-                  SwrContext* resampler,
+                  ResamplerPtr& resampler,
                   AudioClip& clip,
                   QString* error)
 {
@@ -201,7 +230,7 @@ bool decodeStream(AVFormatContext* format,
     }
     avcodec_send_packet(decoder, nullptr);
     return drainDecoder(decoder, resampler, frame.get(), clip, error) &&
-           appendConverted(resampler, nullptr, clip, error);
+           appendConverted(resampler.get(), nullptr, clip, error);
 }
 
 } // namespace
@@ -219,8 +248,9 @@ std::shared_ptr<const AudioClip> AudioDecoder::decode(const QString& filePath, Q
     int streamIndex = -1;
     FormatPtr format = openFile(filePath, &error);
     CodecPtr decoder = format ? openDecoder(format.get(), &streamIndex, &error) : nullptr;
-    ResamplerPtr resampler = decoder ? openResampler(decoder.get(), &error) : nullptr;
-    if (resampler && decodeStream(format.get(), streamIndex, decoder.get(), resampler.get(), *clip, &error)) {
+    ResamplerPtr resampler =
+        decoder ? openResampler(decoder->ch_layout, decoder->sample_fmt, decoder->sample_rate, &error) : nullptr;
+    if (resampler && decodeStream(format.get(), streamIndex, decoder.get(), resampler, *clip, &error)) {
         if (clip->frameCount() > maximumFrames)
             clip->samples.resize(maximumFrames * AudioClip::channelCount);
         if (clip->frameCount() > 0)
