@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <memory>
 
 extern "C" {
@@ -146,7 +147,10 @@ ResamplerPtr openResampler(const AVChannelLayout& layout, int sampleFormat, int 
 bool appendConverted(SwrContext* resampler, const AVFrame* frame, AudioClip& clip, QString* error)
 {
     const int inputFrames = frame ? frame->nb_samples : 0;
-    const int room = swr_get_out_samples(resampler, inputFrames);
+    // Never more than the cap leaves: at a tiny sample rate one packet would otherwise become gigabytes.
+    const auto left = static_cast<int>(maximumFrames - std::min(clip.frameCount(), maximumFrames));
+    const int wanted = swr_get_out_samples(resampler, inputFrames);
+    const int room = wanted < 0 ? left : std::min(wanted, left);
     if (room <= 0)
         return true;
     const std::size_t used = clip.samples.size();
@@ -251,8 +255,6 @@ std::shared_ptr<const AudioClip> AudioDecoder::decode(const QString& filePath, Q
     ResamplerPtr resampler =
         decoder ? openResampler(decoder->ch_layout, decoder->sample_fmt, decoder->sample_rate, &error) : nullptr;
     if (resampler && decodeStream(format.get(), streamIndex, decoder.get(), resampler, *clip, &error)) {
-        if (clip->frameCount() > maximumFrames)
-            clip->samples.resize(maximumFrames * AudioClip::channelCount);
         if (clip->frameCount() > 0)
             return clip;
         error = "the file holds no sound";

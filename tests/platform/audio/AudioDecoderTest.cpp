@@ -8,6 +8,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -139,6 +140,7 @@ TEST(AudioDecoder, LongFilesAreCutAtTheCap)
 TEST(AudioDecoder, OddFilesDecodeToFiniteSoundOfTheRightLength)
 {
     QTemporaryDir dir;
+    const auto cap = static_cast<std::size_t>(AudioDecoder::maximumSeconds * AudioClip::sampleRate);
     struct Case
     {
         const char* name;
@@ -149,12 +151,18 @@ TEST(AudioDecoder, OddFilesDecodeToFiniteSoundOfTheRightLength)
         {"MP3 frames switching from stereo to mono and back",
          writeFile(dir, "switching.mp3", layerTwoFrames(8, false) + layerTwoFrames(8, true) + layerTwoFrames(8, false)),
          24 * 1152},
+        {"one sample a second, far past the cap once converted", writeFile(dir, "slow.wav", wavFile(1, 8000)), cap},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
         QString error;
         const auto clip = AudioDecoder::decode(c.path, &error);
         ASSERT_TRUE(clip) << error.toStdString();
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
         EXPECT_EQ(clip->frameCount(), c.frames);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes taken at the peak";
     }
 }
