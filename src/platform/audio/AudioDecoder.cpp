@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 extern "C" {
@@ -255,6 +256,9 @@ std::shared_ptr<const AudioClip> AudioDecoder::decode(const QString& filePath, Q
     ResamplerPtr resampler =
         decoder ? openResampler(decoder->ch_layout, decoder->sample_fmt, decoder->sample_rate, &error) : nullptr;
     if (resampler && decodeStream(format.get(), streamIndex, decoder.get(), resampler, *clip, &error)) {
+        // A float file can hold NaN or infinity, which would wipe out every voice mixed with it.
+        std::replace_if(
+            clip->samples.begin(), clip->samples.end(), [](float sample) { return !std::isfinite(sample); }, 0.0f);
         if (clip->frameCount() > 0)
             return clip;
         error = "the file holds no sound";

@@ -40,6 +40,14 @@ QByteArray wavFile(int sampleRate, int frames)
     return monoWavFile(1, sampleRate, 16, data);
 }
 
+// A 32-bit float mono WAV file at the mixer rate holding `samples`.
+QByteArray floatWavFile(const std::vector<float>& samples)
+{
+    const QByteArray data(reinterpret_cast<const char*>(samples.data()),
+                          static_cast<qsizetype>(samples.size() * sizeof(float)));
+    return monoWavFile(3, AudioClip::sampleRate, 32, data);
+}
+
 // `count` MPEG-1 Layer II frames at 48 kHz and 32 kbit/s that carry silence: a header, then no allocated bits.
 QByteArray layerTwoFrames(int count, bool mono)
 {
@@ -140,6 +148,8 @@ TEST(AudioDecoder, LongFilesAreCutAtTheCap)
 TEST(AudioDecoder, OddFilesDecodeToFiniteSoundOfTheRightLength)
 {
     QTemporaryDir dir;
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     const auto cap = static_cast<std::size_t>(AudioDecoder::maximumSeconds * AudioClip::sampleRate);
     struct Case
     {
@@ -151,6 +161,9 @@ TEST(AudioDecoder, OddFilesDecodeToFiniteSoundOfTheRightLength)
         {"MP3 frames switching from stereo to mono and back",
          writeFile(dir, "switching.mp3", layerTwoFrames(8, false) + layerTwoFrames(8, true) + layerTwoFrames(8, false)),
          24 * 1152},
+        {"float samples that are not numbers",
+         writeFile(dir, "float.wav", floatWavFile({0.5f, nan, infinity, -infinity, -0.5f})),
+         5},
         {"one sample a second, far past the cap once converted", writeFile(dir, "slow.wav", wavFile(1, 8000)), cap},
     };
     for (const Case& c : cases) {
@@ -163,6 +176,7 @@ TEST(AudioDecoder, OddFilesDecodeToFiniteSoundOfTheRightLength)
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
         EXPECT_EQ(clip->frameCount(), c.frames);
+        EXPECT_TRUE(std::all_of(clip->samples.begin(), clip->samples.end(), [](float s) { return std::isfinite(s); }));
         EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes taken at the peak";
     }
 }
