@@ -226,7 +226,8 @@ bool decodeStream(AVFormatContext* format,
         const bool ours = packet->stream_index == streamIndex;
         const int sent = ours ? avcodec_send_packet(decoder, packet.get()) : 0;
         av_packet_unref(packet.get());
-        if (sent < 0 && sent != AVERROR(EAGAIN)) {
+        // A damaged packet costs only its own sound, as in any player; the rest of the clip still plays.
+        if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
             *error = describe(sent);
             return false;
         }

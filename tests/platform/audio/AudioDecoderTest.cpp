@@ -151,16 +151,23 @@ TEST(AudioDecoder, OddFilesDecodeToFiniteSoundOfTheRightLength)
     constexpr float infinity = std::numeric_limits<float>::infinity();
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     const auto cap = static_cast<std::size_t>(AudioDecoder::maximumSeconds * AudioClip::sampleRate);
+    QByteArray damagedFrame = layerTwoFrames(1, false);
+    damagedFrame[2] = '\xF4'; // a bit-rate index that does not exist
     struct Case
     {
         const char* name;
         QString path;
         std::size_t frames;
+        std::size_t slack = 0; // frames that may be missing
     };
     const Case cases[] = {
         {"MP3 frames switching from stereo to mono and back",
          writeFile(dir, "switching.mp3", layerTwoFrames(8, false) + layerTwoFrames(8, true) + layerTwoFrames(8, false)),
          24 * 1152},
+        {"a damaged MP3 frame between intact ones",
+         writeFile(dir, "damaged.mp3", layerTwoFrames(8, false) + damagedFrame + layerTwoFrames(8, false)),
+         17 * 1152,
+         2 * 1152},
         {"float samples that are not numbers",
          writeFile(dir, "float.wav", floatWavFile({0.5f, nan, infinity, -infinity, -0.5f})),
          5},
@@ -175,7 +182,8 @@ TEST(AudioDecoder, OddFilesDecodeToFiniteSoundOfTheRightLength)
         ASSERT_TRUE(clip) << error.toStdString();
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
-        EXPECT_EQ(clip->frameCount(), c.frames);
+        EXPECT_LE(clip->frameCount(), c.frames);
+        EXPECT_GE(clip->frameCount(), c.frames - c.slack);
         EXPECT_TRUE(std::all_of(clip->samples.begin(), clip->samples.end(), [](float s) { return std::isfinite(s); }));
         EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes taken at the peak";
     }
