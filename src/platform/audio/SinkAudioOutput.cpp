@@ -74,8 +74,14 @@ void SinkAudioOutput::openStream(const QAudioDevice& device)
     m_sink = new QAudioSink(device, format, m_context);
     m_sink->setBufferSize(format.bytesForDuration(bufferMilliseconds * 1000));
     QObject::connect(m_sink, &QAudioSink::stateChanged, m_context, [this](QAudio::State state) {
-        if (state == QAudio::StoppedState && m_sink->error() != QAudio::NoError)
-            reportSilence("the stream failed");
+        if (state != QAudio::StoppedState || m_sink->error() == QAudio::NoError)
+            return;
+        // The stream is gone for good (the sound server went away): voices play silently from now on, and no
+        // refill timer is left waking the thread for a stream that takes nothing.
+        m_stream = nullptr;
+        if (m_refill)
+            m_refill->stop();
+        reportSilence("the stream failed");
     });
     m_stream = m_sink->start();
     if (!m_stream || m_sink->error() != QAudio::NoError) {

@@ -3,10 +3,14 @@
 #include "support/DiagnosticsCapture.h"
 #include "support/PulseNullSink.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
 
 // The sound server is chosen when the first audio client of a process starts, so each of these tests needs a
 // process of its own, which is how CTest runs them.
@@ -61,4 +65,57 @@ TEST(SinkAudioOutput, PlayedClipReachesTheNullSinkMonitorAndNothingBefore)
     ASSERT_TRUE(heard);
     EXPECT_GE(*heard, played - 0.005);
     EXPECT_TRUE(capture.lines().empty()) << capture.raw();
+}
+
+namespace {
+
+// Times the "bonkly.audio" thread has gone to sleep so far (each wake-up ends in one), or -1 without it.
+long audioThreadSleeps()
+{
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + task + "/comm");
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "bonkly.audio")
+            continue;
+        QFile status("/proc/self/task/" + task + "/status");
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                return line.mid(line.indexOf(':') + 1).trimmed().toLong();
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(SinkAudioOutput, LosingTheSoundServerLogsOnceAndLeavesTheAudioThreadAtRest)
+{
+    PulseNullSink sink;
+    ASSERT_TRUE(sink.isRunning()) << sink.failure();
+    DiagnosticsCapture capture;
+    SinkAudioOutput output;
+    QString error;
+    const auto voice = output.load(clip, &error);
+    ASSERT_TRUE(voice) << error.toStdString();
+    voice->play(1.0f);
+
+    QFile pidFile(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/pid");
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t daemon = pidFile.readAll().trimmed().toInt();
+    ASSERT_GT(daemon, 0);
+    ::kill(daemon, SIGKILL);
+    const double killed = steadyNow();
+    while (capture.lines().empty() && steadyNow() - killed < 10.0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0], "Audio output unavailable (the stream failed); sounds play silently");
+
+    voice->play(1.0f);
+    const long before = audioThreadSleeps();
+    ASSERT_GE(before, 0);
+    // A window to watch for wake-ups: a refill timer left running would wake the thread every few milliseconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LT(audioThreadSleeps() - before, 10);
+    EXPECT_EQ(capture.lines().size(), 1u);
 }
