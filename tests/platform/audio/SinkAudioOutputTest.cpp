@@ -5,9 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
@@ -89,7 +89,7 @@ long audioThreadSleeps()
 
 } // namespace
 
-TEST(SinkAudioOutput, LosingTheSoundServerLogsOnceAndLeavesTheAudioThreadAtRest)
+TEST(SinkAudioOutput, LosingTheSinkLogsOnceAndLeavesTheAudioThreadAtRest)
 {
     PulseNullSink sink;
     ASSERT_TRUE(sink.isRunning()) << sink.failure();
@@ -100,13 +100,9 @@ TEST(SinkAudioOutput, LosingTheSoundServerLogsOnceAndLeavesTheAudioThreadAtRest)
     ASSERT_TRUE(voice) << error.toStdString();
     voice->play(1.0f);
 
-    QFile pidFile(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/pid");
-    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-    const pid_t daemon = pidFile.readAll().trimmed().toInt();
-    ASSERT_GT(daemon, 0);
-    ::kill(daemon, SIGKILL);
-    const double killed = steadyNow();
-    while (capture.lines().empty() && steadyNow() - killed < 10.0)
+    ASSERT_EQ(QProcess::execute("pactl", {"unload-module", "module-null-sink"}), 0);
+    const double unloaded = steadyNow();
+    while (capture.lines().empty() && steadyNow() - unloaded < 10.0)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(capture.lines().size(), 1u);
     EXPECT_EQ(capture.lines()[0], "Audio output unavailable (the stream failed); sounds play silently");
@@ -114,8 +110,9 @@ TEST(SinkAudioOutput, LosingTheSoundServerLogsOnceAndLeavesTheAudioThreadAtRest)
     voice->play(1.0f);
     const long before = audioThreadSleeps();
     ASSERT_GE(before, 0);
-    // A window to watch for wake-ups: a refill timer left running would wake the thread every few milliseconds.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_LT(audioThreadSleeps() - before, 10);
+    // A window to count wake-ups in: the sink's own timer wakes the thread about every 20 ms, a refill timer left
+    // running would add one every 5 ms.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(audioThreadSleeps() - before, 125);
     EXPECT_EQ(capture.lines().size(), 1u);
 }
