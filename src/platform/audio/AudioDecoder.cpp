@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 extern "C" {
@@ -9,6 +11,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
+#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -113,7 +116,7 @@ CodecPtr openDecoder(AVFormatContext* format, int* streamIndex, QString* error)
     return decoder;
 }
 
-ResamplerPtr openResampler(AVCodecContext* decoder, QString* error)
+ResamplerPtr openResampler(const AVChannelLayout& layout, int sampleFormat, int sampleRate, QString* error)
 {
     SwrContext* context = nullptr;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
@@ -121,15 +124,16 @@ ResamplerPtr openResampler(AVCodecContext* decoder, QString* error)
                                      &stereo,
                                      AV_SAMPLE_FMT_FLT,
                                      AudioClip::sampleRate,
-                                     &decoder->ch_layout,
-                                     decoder->sample_fmt,
-                                     decoder->sample_rate,
+                                     // Only read; this FFmpeg declares it without const.
+                                     const_cast<AVChannelLayout*>(&layout),
+                                     static_cast<AVSampleFormat>(sampleFormat),
+                                     sampleRate,
                                      0,
                                      nullptr);
     ResamplerPtr resampler(context);
     // A mono clip sounds at full level on both sides rather than 3 dB down as a centre channel.
     static constexpr double monoToStereo[] = {1.0, 1.0};
-    if (result >= 0 && decoder->ch_layout.nb_channels == 1)
+    if (result >= 0 && layout.nb_channels == 1)
         result = swr_set_matrix(context, monoToStereo, 1);
     if (result >= 0)
         result = swr_init(context);
@@ -144,7 +148,10 @@ ResamplerPtr openResampler(AVCodecContext* decoder, QString* error)
 bool appendConverted(SwrContext* resampler, const AVFrame* frame, AudioClip& clip, QString* error)
 {
     const int inputFrames = frame ? frame->nb_samples : 0;
-    const int room = swr_get_out_samples(resampler, inputFrames);
+    // Never more than the cap leaves: at a tiny sample rate one packet would otherwise become gigabytes.
+    const auto left = static_cast<int>(maximumFrames - std::min(clip.frameCount(), maximumFrames));
+    const int wanted = swr_get_out_samples(resampler, inputFrames);
+    const int room = wanted < 0 ? left : std::min(wanted, left);
     if (room <= 0)
         return true;
     const std::size_t used = clip.samples.size();
@@ -160,8 +167,34 @@ bool appendConverted(SwrContext* resampler, const AVFrame* frame, AudioClip& cli
     return true;
 }
 
+bool sameInput(SwrContext* resampler, const AVFrame* frame)
+{
+    AVChannelLayout layout{};
+    int64_t sampleRate = 0;
+    AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
+    const bool same = av_opt_get_chlayout(resampler, "in_chlayout", 0, &layout) >= 0 &&
+                      av_opt_get_int(resampler, "in_sample_rate", 0, &sampleRate) >= 0 &&
+                      av_opt_get_sample_fmt(resampler, "in_sample_fmt", 0, &sampleFormat) >= 0 &&
+                      layout.nb_channels == frame->ch_layout.nb_channels && sampleRate == frame->sample_rate &&
+                      sampleFormat == frame->format;
+    av_channel_layout_uninit(&layout);
+    return same;
+}
+
+// The decoder may change format mid-stream (MP3 frames switch between stereo and mono), and the resampler
+// reads as many planes as it was set up for; so a new one takes over once the old one has given up its rest.
+bool followFormat(ResamplerPtr& resampler, const AVFrame* frame, AudioClip& clip, QString* error)
+{
+    if (sameInput(resampler.get(), frame))
+        return true;
+    if (!appendConverted(resampler.get(), nullptr, clip, error))
+        return false;
+    resampler = openResampler(frame->ch_layout, frame->format, frame->sample_rate, error);
+    return resampler != nullptr;
+}
+
 // Receives every frame the decoder has ready; false on a decoding error.
-bool drainDecoder(AVCodecContext* decoder, SwrContext* resampler, AVFrame* frame, AudioClip& clip, QString* error)
+bool drainDecoder(AVCodecContext* decoder, ResamplerPtr& resampler, AVFrame* frame, AudioClip& clip, QString* error)
 {
     while (clip.frameCount() < maximumFrames) {
         const int result = avcodec_receive_frame(decoder, frame);
@@ -171,7 +204,8 @@ bool drainDecoder(AVCodecContext* decoder, SwrContext* resampler, AVFrame* frame
             *error = describe(result);
             return false;
         }
-        const bool converted = appendConverted(resampler, frame, clip, error);
+        const bool converted =
+            followFormat(resampler, frame, clip, error) && appendConverted(resampler.get(), frame, clip, error);
         av_frame_unref(frame);
         if (!converted)
             return false;
@@ -182,7 +216,7 @@ bool drainDecoder(AVCodecContext* decoder, SwrContext* resampler, AVFrame* frame
 bool decodeStream(AVFormatContext* format,
                   int streamIndex,
                   AVCodecContext* decoder,
-                  SwrContext* resampler,
+                  ResamplerPtr& resampler,
                   AudioClip& clip,
                   QString* error)
 {
@@ -192,7 +226,8 @@ bool decodeStream(AVFormatContext* format,
         const bool ours = packet->stream_index == streamIndex;
         const int sent = ours ? avcodec_send_packet(decoder, packet.get()) : 0;
         av_packet_unref(packet.get());
-        if (sent < 0 && sent != AVERROR(EAGAIN)) {
+        // A damaged packet costs only its own sound, as in any player; the rest of the clip still plays.
+        if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
             *error = describe(sent);
             return false;
         }
@@ -201,7 +236,7 @@ bool decodeStream(AVFormatContext* format,
     }
     avcodec_send_packet(decoder, nullptr);
     return drainDecoder(decoder, resampler, frame.get(), clip, error) &&
-           appendConverted(resampler, nullptr, clip, error);
+           appendConverted(resampler.get(), nullptr, clip, error);
 }
 
 } // namespace
@@ -219,10 +254,12 @@ std::shared_ptr<const AudioClip> AudioDecoder::decode(const QString& filePath, Q
     int streamIndex = -1;
     FormatPtr format = openFile(filePath, &error);
     CodecPtr decoder = format ? openDecoder(format.get(), &streamIndex, &error) : nullptr;
-    ResamplerPtr resampler = decoder ? openResampler(decoder.get(), &error) : nullptr;
-    if (resampler && decodeStream(format.get(), streamIndex, decoder.get(), resampler.get(), *clip, &error)) {
-        if (clip->frameCount() > maximumFrames)
-            clip->samples.resize(maximumFrames * AudioClip::channelCount);
+    ResamplerPtr resampler =
+        decoder ? openResampler(decoder->ch_layout, decoder->sample_fmt, decoder->sample_rate, &error) : nullptr;
+    if (resampler && decodeStream(format.get(), streamIndex, decoder.get(), resampler, *clip, &error)) {
+        // A float file can hold NaN or infinity, which would wipe out every voice mixed with it.
+        std::replace_if(
+            clip->samples.begin(), clip->samples.end(), [](float sample) { return !std::isfinite(sample); }, 0.0f);
         if (clip->frameCount() > 0)
             return clip;
         error = "the file holds no sound";

@@ -75,7 +75,7 @@ void SinkAudioOutput::openStream(const QAudioDevice& device)
     m_sink->setBufferSize(format.bytesForDuration(bufferMilliseconds * 1000));
     QObject::connect(m_sink, &QAudioSink::stateChanged, m_context, [this](QAudio::State state) {
         if (state == QAudio::StoppedState && m_sink->error() != QAudio::NoError)
-            reportSilence("the stream failed");
+            dropStream();
     });
     m_stream = m_sink->start();
     if (!m_stream || m_sink->error() != QAudio::NoError) {
@@ -119,7 +119,13 @@ void SinkAudioOutput::feed()
     if (!m_stream)
         return;
     const qsizetype bytesPerFrame = AudioClip::channelCount * (m_int16 ? sizeof(qint16) : sizeof(float));
-    const qsizetype frames = m_sink->bytesFree() / bytesPerFrame;
+    const qsizetype bytesFree = m_sink->bytesFree();
+    // A stream the server has killed (its sink went away) reads as -1 here while the sink still claims to be active.
+    if (bytesFree < 0) {
+        dropStream();
+        return;
+    }
+    const qsizetype frames = bytesFree / bytesPerFrame;
     bool sounding = true;
     if (frames > 0) {
         m_mixBuffer.resize(static_cast<std::size_t>(frames) * AudioClip::channelCount);
@@ -144,6 +150,16 @@ void SinkAudioOutput::write()
         m_intBuffer[i] = static_cast<qint16>(std::lrint(m_mixBuffer[i] * 32767.0f));
     m_stream->write(reinterpret_cast<const char*>(m_intBuffer.data()),
                     static_cast<qint64>(m_intBuffer.size() * sizeof(qint16)));
+}
+
+// The stream is gone for good: voices play silently from now on, and no refill timer is left waking the thread
+// for a stream that takes nothing.
+void SinkAudioOutput::dropStream()
+{
+    m_stream = nullptr;
+    if (m_refill)
+        m_refill->stop();
+    reportSilence("the stream failed");
 }
 
 void SinkAudioOutput::reportSilence(const char* reason)

@@ -37,6 +37,7 @@ private:
     void wake();
     void feed();
     void write();
+    void dropStream();
     void reportSilence(const char* reason);
 
     std::shared_ptr<AudioMixer> m_mixer;

@@ -7,8 +7,27 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
+#include <sys/resource.h>
+#include <vector>
 
 namespace {
+
+// A mono WAV file around `data`: format tag 1 is integer PCM, 3 is float.
+QByteArray monoWavFile(quint16 formatTag, int sampleRate, quint16 bitsPerSample, const QByteArray& data)
+{
+    const auto le32 = [](quint32 value) {
+        value = qToLittleEndian(value);
+        return QByteArray(reinterpret_cast<const char*>(&value), 4);
+    };
+    const auto le16 = [](quint16 value) {
+        value = qToLittleEndian(value);
+        return QByteArray(reinterpret_cast<const char*>(&value), 2);
+    };
+    const quint16 blockAlign = bitsPerSample / 8;
+    return "RIFF" + le32(36 + data.size()) + "WAVEfmt " + le32(16) + le16(formatTag) + le16(1) + le32(sampleRate) +
+           le32(sampleRate * blockAlign) + le16(blockAlign) + le16(bitsPerSample) + "data" + le32(data.size()) + data;
+}
 
 // A 16-bit mono PCM WAV file of `frames` samples of a 200 Hz sine at half scale.
 QByteArray wavFile(int sampleRate, int frames)
@@ -18,16 +37,24 @@ QByteArray wavFile(int sampleRate, int frames)
         const auto sample = static_cast<qint16>(16384 * std::sin(2 * M_PI * 200 * i / sampleRate));
         data.append(reinterpret_cast<const char*>(&sample), 2);
     }
-    const auto le32 = [](quint32 value) {
-        value = qToLittleEndian(value);
-        return QByteArray(reinterpret_cast<const char*>(&value), 4);
-    };
-    const auto le16 = [](quint16 value) {
-        value = qToLittleEndian(value);
-        return QByteArray(reinterpret_cast<const char*>(&value), 2);
-    };
-    return "RIFF" + le32(36 + data.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(sampleRate) +
-           le32(sampleRate * 2) + le16(2) + le16(16) + "data" + le32(data.size()) + data;
+    return monoWavFile(1, sampleRate, 16, data);
+}
+
+// A 32-bit float mono WAV file at the mixer rate holding `samples`.
+QByteArray floatWavFile(const std::vector<float>& samples)
+{
+    const QByteArray data(reinterpret_cast<const char*>(samples.data()),
+                          static_cast<qsizetype>(samples.size() * sizeof(float)));
+    return monoWavFile(3, AudioClip::sampleRate, 32, data);
+}
+
+// `count` MPEG-1 Layer II frames at 48 kHz and 32 kbit/s that carry silence: a header, then no allocated bits.
+QByteArray layerTwoFrames(int count, bool mono)
+{
+    const char header[] = {'\xFF', '\xFD', '\x14', mono ? '\xC0' : '\x00'};
+    QByteArray frame(header, sizeof header);
+    frame.append(144 * 32000 / 48000 - frame.size(), '\0');
+    return frame.repeated(count);
 }
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& contents)
@@ -116,4 +143,48 @@ TEST(AudioDecoder, LongFilesAreCutAtTheCap)
     const auto clip = AudioDecoder::decode(writeFile(dir, "long.wav", wavFile(sampleRate, frames)), &error);
     ASSERT_TRUE(clip) << error.toStdString();
     EXPECT_EQ(clip->frameCount(), static_cast<std::size_t>(AudioDecoder::maximumSeconds * AudioClip::sampleRate));
+}
+
+TEST(AudioDecoder, OddFilesDecodeToFiniteSoundOfTheRightLength)
+{
+    QTemporaryDir dir;
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto cap = static_cast<std::size_t>(AudioDecoder::maximumSeconds * AudioClip::sampleRate);
+    QByteArray damagedFrame = layerTwoFrames(1, false);
+    damagedFrame[2] = '\xF4'; // a bit-rate index that does not exist
+    struct Case
+    {
+        const char* name;
+        QString path;
+        std::size_t frames;
+        std::size_t slack = 0; // frames that may be missing
+    };
+    const Case cases[] = {
+        {"MP3 frames switching from stereo to mono and back",
+         writeFile(dir, "switching.mp3", layerTwoFrames(8, false) + layerTwoFrames(8, true) + layerTwoFrames(8, false)),
+         24 * 1152},
+        {"a damaged MP3 frame between intact ones",
+         writeFile(dir, "damaged.mp3", layerTwoFrames(8, false) + damagedFrame + layerTwoFrames(8, false)),
+         17 * 1152,
+         2 * 1152},
+        {"float samples that are not numbers",
+         writeFile(dir, "float.wav", floatWavFile({0.5f, nan, infinity, -infinity, -0.5f})),
+         5},
+        {"one sample a second, far past the cap once converted", writeFile(dir, "slow.wav", wavFile(1, 8000)), cap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        QString error;
+        const auto clip = AudioDecoder::decode(c.path, &error);
+        ASSERT_TRUE(clip) << error.toStdString();
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_LE(clip->frameCount(), c.frames);
+        EXPECT_GE(clip->frameCount(), c.frames - c.slack);
+        EXPECT_TRUE(std::all_of(clip->samples.begin(), clip->samples.end(), [](float s) { return std::isfinite(s); }));
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes taken at the peak";
+    }
 }
