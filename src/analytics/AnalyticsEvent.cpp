@@ -50,39 +50,14 @@ bool readNotification(const QJsonObject& json, std::optional<NotificationOptions
 
 } // namespace
 
-AnalyticsEvent::AnalyticsEvent(QString eventName,
-                               std::optional<QDateTime> occurredAt,
-                               std::optional<QString> userAnonID,
-                               std::optional<QString> sessionID,
-                               QMap<QString, AnalyticsValue> metadata,
-                               std::optional<QString> dedupeKey,
-                               std::optional<NotificationOptions> notification)
-    : eventName(std::move(eventName))
-    , occurredAt(std::move(occurredAt))
-    , userAnonID(std::move(userAnonID))
-    , sessionID(std::move(sessionID))
-    , metadata(std::move(metadata))
-    , dedupeKey(std::move(dedupeKey))
-    , notification(std::move(notification))
-{}
-
-AnalyticsEvent::AnalyticsEvent(QString eventName,
-                               std::optional<QDateTime> occurredAt,
-                               std::optional<QString> userAnonID,
-                               std::optional<QString> sessionID,
-                               QMap<QString, AnalyticsValue> metadata,
-                               std::optional<QString> dedupeKey,
-                               std::optional<QString> notificationTitle,
-                               std::optional<QString> notificationBody,
-                               std::optional<QString> sound)
-    : AnalyticsEvent(
-          std::move(eventName),
-          std::move(occurredAt),
-          std::move(userAnonID),
-          std::move(sessionID),
-          std::move(metadata),
-          std::move(dedupeKey),
-          NotificationOptions{std::move(notificationTitle), std::move(notificationBody), {}, std::move(sound)})
+AnalyticsEvent::AnalyticsEvent(Options options)
+    : eventName(std::move(options.eventName))
+    , occurredAt(std::move(options.occurredAt))
+    , userAnonID(std::move(options.userAnonID))
+    , sessionID(std::move(options.sessionID))
+    , metadata(std::move(options.metadata))
+    , dedupeKey(std::move(options.dedupeKey))
+    , notification(std::move(options.notification))
 {}
 
 QJsonObject AnalyticsEvent::toJson() const
@@ -110,7 +85,7 @@ std::optional<AnalyticsEvent> AnalyticsEvent::fromJson(const QJsonObject& json)
     const QJsonValue name = json.value("event_name");
     if (!name.isString())
         return std::nullopt;
-    AnalyticsEvent event(name.toString(), {}, {}, {}, {}, {}, std::optional<NotificationOptions>());
+    AnalyticsEvent event({.eventName = name.toString()});
     std::optional<QString> occurredAt;
     if (!JsonMembers::optionalText(json, "occurred_at", occurredAt) ||
         !JsonMembers::optionalText(json, "user_anon_id", event.userAnonID) ||

@@ -20,23 +20,20 @@ struct AnalyticsEvent
     std::optional<QString> dedupeKey;
     std::optional<NotificationOptions> notification;
 
-    AnalyticsEvent(QString eventName,
-                   std::optional<QDateTime> occurredAt,
-                   std::optional<QString> userAnonID,
-                   std::optional<QString> sessionID,
-                   QMap<QString, AnalyticsValue> metadata,
-                   std::optional<QString> dedupeKey,
-                   std::optional<NotificationOptions> notification);
-    // Always sets a notification of the three texts with no description, even when all three are absent.
-    AnalyticsEvent(QString eventName,
-                   std::optional<QDateTime> occurredAt,
-                   std::optional<QString> userAnonID,
-                   std::optional<QString> sessionID,
-                   QMap<QString, AnalyticsValue> metadata,
-                   std::optional<QString> dedupeKey,
-                   std::optional<QString> notificationTitle,
-                   std::optional<QString> notificationBody,
-                   std::optional<QString> sound);
+    // What an event site sets, each field named: `AnalyticsEvent({.eventName = "x", .occurredAt = now})`.
+    // Whatever it leaves out stays absent or empty (the `{}` keep -Wextra quiet about the fields left out).
+    struct Options
+    {
+        QString eventName{};
+        std::optional<QDateTime> occurredAt{};
+        std::optional<QString> userAnonID{};
+        std::optional<QString> sessionID{};
+        QMap<QString, AnalyticsValue> metadata{};
+        std::optional<QString> dedupeKey{};
+        std::optional<NotificationOptions> notification{};
+    };
+
+    explicit AnalyticsEvent(Options options);
 
     // Absent fields are left out; the notification is flattened into "notification_*" members and "sound".
     QJsonObject toJson() const;

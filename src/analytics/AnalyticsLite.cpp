@@ -168,15 +168,15 @@ void AnalyticsLite::track(QString eventName,
                           std::optional<QString> sound,
                           Completion completion)
 {
-    track(AnalyticsEvent(std::move(eventName),
-                         QDateTime::currentDateTimeUtc(),
-                         std::move(userAnonID),
-                         std::move(sessionID),
-                         std::move(metadata),
-                         std::move(dedupeKey),
-                         std::move(notificationTitle),
-                         std::move(notificationBody),
-                         std::move(sound)),
+    track(AnalyticsEvent({.eventName = std::move(eventName),
+                          .occurredAt = QDateTime::currentDateTimeUtc(),
+                          .userAnonID = std::move(userAnonID),
+                          .sessionID = std::move(sessionID),
+                          .metadata = std::move(metadata),
+                          .dedupeKey = std::move(dedupeKey),
+                          .notification = NotificationOptions{.title = std::move(notificationTitle),
+                                                              .body = std::move(notificationBody),
+                                                              .sound = std::move(sound)}}),
           std::move(completion));
 }
 

@@ -4,13 +4,14 @@
 #include <QString>
 #include <optional>
 
-// The notification texts that an event carries for the ingest service; each may be absent.
+// The notification texts that an event carries for the ingest service; each may be absent, and designated
+// initializers may leave any out.
 struct NotificationOptions
 {
-    std::optional<QString> title;
-    std::optional<QString> body;
-    std::optional<QString> description;
-    std::optional<QString> sound;
+    std::optional<QString> title{};
+    std::optional<QString> body{};
+    std::optional<QString> description{};
+    std::optional<QString> sound{};
 
     // Its own object form, members only when present; on the wire an event flattens these members instead.
     QJsonObject toJson() const;

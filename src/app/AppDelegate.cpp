@@ -210,13 +210,8 @@ void AppDelegate::recordSessionStarted()
     QMetaObject::invokeMethod(
         this,
         [] {
-            AnalyticsLite::shared().track(AnalyticsEvent(QStringLiteral("session_started"),
-                                                         QDateTime::currentDateTimeUtc(),
-                                                         std::nullopt,
-                                                         std::nullopt,
-                                                         {},
-                                                         std::nullopt,
-                                                         std::optional<NotificationOptions>()));
+            AnalyticsLite::shared().track(AnalyticsEvent(
+                {.eventName = QStringLiteral("session_started"), .occurredAt = QDateTime::currentDateTimeUtc()}));
         },
         Qt::QueuedConnection);
 }

@@ -33,7 +33,7 @@ bool waitFor(const std::function<bool()>& condition)
 
 AnalyticsEvent event(const QString& name)
 {
-    return AnalyticsEvent(name, {}, {}, {}, {}, {}, std::optional<NotificationOptions>());
+    return AnalyticsEvent({.eventName = name});
 }
 
 AnalyticsResult trackAndWait(AnalyticsLite& client, AnalyticsEvent tracked)
@@ -242,15 +242,11 @@ TEST_F(AnalyticsLiteTest, SendsNothingUntilTheBatchIsFullThenOneRequest)
     }
     EXPECT_TRUE(server.requests().isEmpty());
 
-    AnalyticsEvent last("slap_detected",
-                        QDateTime(QDate(2024, 5, 17), QTime(8, 3, 9, 250), Qt::UTC),
-                        {},
-                        {},
-                        {{"severity", "MAJOR_SHOCK"}, {"magnitude", 1.25}, {"count", 7}, {"dynamic", true}},
-                        {},
-                        "Ouch",
-                        std::nullopt,
-                        "default");
+    AnalyticsEvent last(
+        {.eventName = "slap_detected",
+         .occurredAt = QDateTime(QDate(2024, 5, 17), QTime(8, 3, 9, 250), Qt::UTC),
+         .metadata = {{"severity", "MAJOR_SHOCK"}, {"magnitude", 1.25}, {"count", 7}, {"dynamic", true}},
+         .notification = NotificationOptions{.title = "Ouch", .sound = "default"}});
     names.append(last.eventName);
     const AnalyticsResult result = trackAndWait(*lite, last);
     EXPECT_FALSE(result.failure.has_value()) << failureText(result).toStdString();

@@ -21,7 +21,7 @@ QJsonObject parse(const QByteArray& text)
 
 AnalyticsEvent named(const QString& name)
 {
-    return AnalyticsEvent(name, sampleTime, {}, {}, {}, {}, std::optional<NotificationOptions>());
+    return AnalyticsEvent({.eventName = name, .occurredAt = sampleTime});
 }
 
 const QByteArray fullResponse = R"({"accepted":50,"dropped":0,"notifications_requested":1,
@@ -41,13 +41,13 @@ TEST(AnalyticsEvent, WritesOnlyPresentMembersAndFlattensTheNotification)
     };
     AnalyticsEvent titleAndSound = named("slap_detected");
     titleAndSound.notification = NotificationOptions{"Ouch", {}, {}, "default"};
-    AnalyticsEvent everything("usb_moan_triggered",
-                              sampleTime,
-                              "anon",
-                              "session",
-                              {{"count", 3}},
-                              "key",
-                              NotificationOptions{"T", "B", "D", "S"});
+    AnalyticsEvent everything({.eventName = "usb_moan_triggered",
+                               .occurredAt = sampleTime,
+                               .userAnonID = "anon",
+                               .sessionID = "session",
+                               .metadata = {{"count", 3}},
+                               .dedupeKey = "key",
+                               .notification = NotificationOptions{"T", "B", "D", "S"}});
     const Case cases[] = {
         {"bare",
          named("session_started"),
@@ -57,7 +57,7 @@ TEST(AnalyticsEvent, WritesOnlyPresentMembersAndFlattensTheNotification)
          R"({"event_name":"slap_detected","occurred_at":"2024-05-17T08:03:09.250Z","properties":{},
              "notification_title":"Ouch","sound":"default"})"},
         {"no time, empty notification",
-         AnalyticsEvent("lid_reaction_triggered", {}, {}, {}, {}, {}, std::nullopt, std::nullopt, std::nullopt),
+         AnalyticsEvent({.eventName = "lid_reaction_triggered", .notification = NotificationOptions{}}),
          R"({"event_name":"lid_reaction_triggered","properties":{}})",
          false},
         {"every field",

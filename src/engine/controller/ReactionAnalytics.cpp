@@ -12,15 +12,11 @@ AnalyticsEvent reactionEvent(const QString& eventName,
                              const QString& title,
                              const QString& body)
 {
-    return AnalyticsEvent(eventName,
-                          QDateTime::currentDateTimeUtc(),
-                          std::nullopt,
-                          std::nullopt,
-                          std::move(metadata),
-                          std::nullopt,
-                          title,
-                          body,
-                          QStringLiteral("default"));
+    return AnalyticsEvent(
+        {.eventName = eventName,
+         .occurredAt = QDateTime::currentDateTimeUtc(),
+         .metadata = std::move(metadata),
+         .notification = NotificationOptions{.title = title, .body = body, .sound = QStringLiteral("default")}});
 }
 
 // A value truncated toward zero, written as a whole number; never converted to an integer type, so no

@@ -286,11 +286,6 @@ SlapActionRule SettingsStore::loadRule(const QString& key, const SlapActionRule&
 // thread never waits for the network. Its outcome is of no interest here.
 void SettingsStore::recordOnboardingCompleted()
 {
-    m_analytics.track(AnalyticsEvent(QStringLiteral("onboarding_completed"),
-                                     QDateTime::currentDateTimeUtc(),
-                                     std::nullopt,
-                                     std::nullopt,
-                                     {},
-                                     std::nullopt,
-                                     std::optional<NotificationOptions>()));
+    m_analytics.track(AnalyticsEvent(
+        {.eventName = QStringLiteral("onboarding_completed"), .occurredAt = QDateTime::currentDateTimeUtc()}));
 }
