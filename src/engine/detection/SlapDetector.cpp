@@ -34,18 +34,21 @@ SlapSeverity severityOf(double peak, const DetectorConfig& config)
 
 SlapDetector::SlapDetector(const DetectorConfig& config)
     : m_config(config)
+    , m_warmupLength(samples(warmupSeconds, config.sampleRate))
 {}
 
 void SlapDetector::process(double x, double y, double z)
 {
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) [[unlikely]]
         return;
-
-    std::lock_guard guard(m_lock);
-    const double a = m_config.gravityAlpha;
+    if (m_configPending.load(std::memory_order_acquire)) [[unlikely]]
+        adoptPendingConfig();
     const double rate = m_config.sampleRate;
+    const double a = m_config.gravityAlpha;
 
-    if (!m_gravInit) {
+    // Once the noise estimate exists, the gravity and previous-sample estimates exist too.
+    const bool trained = m_noiseInit;
+    if (!trained && !m_gravInit) [[unlikely]] {
         m_gravInit = true;
         m_gx = x;
         m_gy = y;
@@ -60,7 +63,7 @@ void SlapDetector::process(double x, double y, double z)
     const double lz = z - m_gz;
 
     double jerk = 0;
-    if (m_havePrev)
+    if (trained || m_havePrev)
         jerk = rate * (std::abs(lx - m_prevLx) + std::abs(ly - m_prevLy) + std::abs(lz - m_prevLz));
     m_prevLx = lx;
     m_prevLy = ly;
@@ -68,17 +71,28 @@ void SlapDetector::process(double x, double y, double z)
     m_havePrev = true;
 
     m_warmupCount += 1;
-    if (m_warmupCount < samples(warmupSeconds, rate))
+    if (m_warmupCount < m_warmupLength) [[unlikely]]
         return;
 
     const double mag = std::sqrt(lx * lx + ly * ly + lz * lz);
-    updateNoise(mag);
-    const double thr = std::max(m_noiseFloor + m_config.sigmaMult * m_noiseDev, m_config.ampThreshold);
+    double floor = m_noiseFloor;
+    double dev = m_noiseDev;
+    if (!trained) [[unlikely]] {
+        floor = mag;
+        dev = 0.01;
+        m_noiseInit = true;
+    } else if (mag <= floor + 4 * dev + 0.02) [[likely]] {
+        floor = noiseDecay * floor + (1 - noiseDecay) * mag;
+        dev = noiseDecay * dev + (1 - noiseDecay) * std::abs(mag - floor);
+    }
+    m_noiseFloor = floor;
+    m_noiseDev = dev;
 
     if (m_refractoryCount >= 1) {
         m_refractoryCount -= 1;
         return;
     }
+    const double thr = std::max(floor + m_config.sigmaMult * dev, m_config.ampThreshold);
 
     if (m_state == State::idle) {
         if ((mag >= thr && jerk >= m_config.jerkThreshold) || mag >= m_config.hardAmpThreshold) {
@@ -101,24 +115,19 @@ void SlapDetector::process(double x, double y, double z)
     }
 }
 
-void SlapDetector::updateNoise(double mag)
-{
-    if (!m_noiseInit) {
-        m_noiseFloor = mag;
-        m_noiseDev = 0.01;
-        m_noiseInit = true;
-        return;
-    }
-    if (mag <= m_noiseFloor + 4 * m_noiseDev + 0.02) {
-        m_noiseFloor = noiseDecay * m_noiseFloor + (1 - noiseDecay) * mag;
-        m_noiseDev = noiseDecay * m_noiseDev + (1 - noiseDecay) * std::abs(mag - m_noiseFloor);
-    }
-}
-
 void SlapDetector::setConfig(const DetectorConfig& config)
 {
     std::lock_guard guard(m_lock);
-    m_config = config;
+    m_pendingConfig = config;
+    m_configPending.store(true, std::memory_order_release);
+}
+
+void SlapDetector::adoptPendingConfig()
+{
+    std::lock_guard guard(m_lock);
+    m_config = m_pendingConfig;
+    m_warmupLength = samples(warmupSeconds, m_config.sampleRate);
+    m_configPending.store(false, std::memory_order_relaxed);
     m_state = State::idle;
     m_refractoryCount = 0;
 }
@@ -133,6 +142,7 @@ void SlapDetector::emitSlap()
 {
     const double intensity = intensityOf(m_peakAmp, m_config);
     const SlapSeverity severity = severityOf(m_peakAmp, m_config);
+    std::lock_guard guard(m_lock);
     if (!m_onSlap)
         return;
 

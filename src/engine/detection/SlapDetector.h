@@ -3,12 +3,15 @@
 #include "engine/detection/DetectorConfig.h"
 #include "engine/detection/SlapEvent.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 
 // Turns the accelerometer stream (about 805 samples a second, in g) into slap events.
-// Threads: process() runs on the sensor thread, setConfig() on the main thread; one mutex guards all state.
+// Threads: process() runs on the sensor thread, setConfig() and setOnSlap() on the main thread. The estimates
+// and the state machine belong to the sensor thread alone; the lock guards only what the main thread hands
+// over (a new configuration, the callback), so a sample costs one atomic load instead of a lock.
 class SlapDetector final
 {
 public:
@@ -19,7 +22,8 @@ public:
     // One sample in g. A non-finite sample is ignored, since it would poison the estimates for good.
     void process(double x, double y, double z);
 
-    // Replaces the configuration, drops an impact in progress and cancels the refractory time.
+    // Replaces the configuration, drops an impact in progress and cancels the refractory time, all from the
+    // next sample on.
     void setConfig(const DetectorConfig& config);
 
     // Called with the detector's lock held: it must only copy the event and post the work elsewhere.
@@ -32,10 +36,12 @@ private:
         inImpact
     };
 
-    void updateNoise(double mag);
+    void adoptPendingConfig();
     void emitSlap();
 
+    // Sensor thread only:
     DetectorConfig m_config;
+    std::int64_t m_warmupLength; // samples, from m_config
     double m_gx = 0;
     double m_gy = 0;
     double m_gz = 0;
@@ -53,6 +59,10 @@ private:
     std::int64_t m_impactSamples = 0;
     std::int64_t m_refractoryCount = 0;
     std::int64_t m_warmupCount = 0;
+    // Set once a configuration waits in m_pendingConfig; read on every sample without the lock.
+    std::atomic<bool> m_configPending = false;
+    // Guards m_pendingConfig and m_onSlap; held while the callback runs.
     std::mutex m_lock;
+    DetectorConfig m_pendingConfig;
     SlapCallback m_onSlap;
 };

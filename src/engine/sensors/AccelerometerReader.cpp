@@ -88,13 +88,13 @@ bool AccelerometerReader::start()
     if (!m_reportBuffer)
         m_reportBuffer = std::make_unique<std::uint8_t[]>(reportBufferSize);
 
-    m_hidThread = std::make_unique<Session>();
-    m_hidThread->device = std::move(opened.device);
-    Session* session = m_hidThread.get();
-    m_hidThread->thread.reset(QThread::create([this, session] { runHIDThread(*session); }));
-    m_hidThread->thread->setObjectName(QString::fromLatin1(threadName));
-    m_hidThread->thread->setStackSize(threadStackSize);
-    m_hidThread->thread->start();
+    m_session = std::make_unique<Session>();
+    m_session->device = std::move(opened.device);
+    Session* session = m_session.get();
+    m_session->thread.reset(QThread::create([this, session] { runHIDThread(*session); }));
+    m_session->thread->setObjectName(QString::fromLatin1(threadName));
+    m_session->thread->setStackSize(threadStackSize);
+    m_session->thread->start();
 
     m_isListening = true;
     Diagnostics::log("Accelerometer started (~805Hz full rate, dedicated thread)");
@@ -106,12 +106,12 @@ void AccelerometerReader::stop()
     if (!m_isListening)
         return;
     m_isListening = false;
-    m_hidThread->threadShouldRun.store(false, std::memory_order_release);
-    m_hidThread->device->interrupt();
+    m_session->threadShouldRun.store(false, std::memory_order_release);
+    m_session->device->interrupt();
     // Joining costs at most the report in hand, and guarantees no report reaches a later session's
     // callback from this thread, nor any report a destroyed reader.
-    m_hidThread->thread->wait();
-    m_hidThread.reset();
+    m_session->thread->wait();
+    m_session.reset();
 }
 
 void AccelerometerReader::runHIDThread(Session& session)

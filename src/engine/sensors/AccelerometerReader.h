@@ -17,7 +17,6 @@ class AccelerometerReader
 public:
     using SampleCallback = std::function<void(double x, double y, double z)>;
 
-    static constexpr int decimationFactor = 1;
     static constexpr double accelScale = 65536.0;
     static constexpr std::size_t reportBufferSize = 256;
     static constexpr std::uint32_t targetUsagePage = 0xFF00;
@@ -67,6 +66,6 @@ private:
     bool m_isListening = false;
     std::int64_t m_decimationCounter = 0;
     std::int64_t m_acceptedSamples = 0;
-    std::unique_ptr<Session> m_hidThread;
+    std::unique_ptr<Session> m_session;
     SampleCallback m_onSample;
 };
