@@ -1,5 +1,6 @@
 #include "agent/CodexHookInstaller.h"
 
+#include "agent/CodexConfigToml.h"
 #include "agent/CodexHookEvent.h"
 #include "agent/CodexHookScript.h"
 #include "agent/ManagedBlockEditor.h"
@@ -152,6 +153,11 @@ QString eventLine(CodexHookEvent event, const QString& command)
            QStringLiteral("\" }] }]\n");
 }
 
+bool hasManagedBlock(const QString& text)
+{
+    return text.contains(ManagedBlockEditor::beginMarker) && text.contains(ManagedBlockEditor::endMarker);
+}
+
 } // namespace
 
 CodexHookInstaller::CodexHookInstaller(QString homePath, QString dataHomePath, quint16 port)
@@ -187,33 +193,41 @@ CodexHookInstallState CodexHookInstaller::installState() const
     const ConfigText config = readConfig(configPath());
     if (config.status != ConfigText::Status::read)
         return CodexHookInstallState::notInstalled;
-    if (config.text.contains(m_beginMarker) && config.text.contains(m_endMarker))
+    if (hasManagedBlock(config.text))
         return CodexHookInstallState::installed;
-    if (ManagedBlockEditor::hasHooksTable(config.text))
+    if (CodexConfigToml::read(config.text).hasUserHooks)
         return CodexHookInstallState::customHooksPresent;
     return CodexHookInstallState::notInstalled;
 }
 
 std::optional<CodexHookInstallerError> CodexHookInstaller::install() const
 {
+    const ConfigText config = readConfig(configPath());
+    if (config.status == ConfigText::Status::unreadable)
+        return unreadable(configPath(), config);
+    if (const std::optional<QString> error = CodexConfigToml::read(config.text).error)
+        return CodexHookInstallerError::configurationNotParseable(configPath(), *error);
     if (Outcome failure = writeHookScript())
         return failure;
     if (Outcome failure = makeFolders(QFileInfo(configPath()).path()))
         return failure;
-    const ConfigText config = readConfig(configPath());
-    if (config.status == ConfigText::Status::unreadable)
-        return unreadable(configPath(), config);
+    const QString lineBreak = ManagedBlockEditor::lineBreakOf(config.text);
     QString text = config.text;
-    if (text.contains(m_beginMarker) && text.contains(m_endMarker))
-        text = ManagedBlockEditor::withoutManagedBlocks(text);
-    // Looked for after our block is gone, so a second [hooks] table is never appended.
-    if (ManagedBlockEditor::hasHooksTable(text))
+    if (hasManagedBlock(text))
+        text = ManagedBlockEditor::withoutManagedBlocks(text, lineBreak);
+    // Looked for after our block is gone, so a second hooks table is never added.
+    const CodexConfigToml::Reading rest = CodexConfigToml::read(text);
+    if (rest.error)
+        return CodexHookInstallerError::editWouldBreakConfiguration(configPath(), *rest.error);
+    if (rest.hasUserHooks)
         return CodexHookInstallerError::existingHooksNeedManualMerge();
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+        text += lineBreak;
+    text += lineBreak + QString(hookBlock()).replace(u'\n', lineBreak);
+    if (const std::optional<QString> error = CodexConfigToml::read(text).error)
+        return CodexHookInstallerError::editWouldBreakConfiguration(configPath(), *error);
     if (Outcome failure = backupConfigIfNeeded())
         return failure;
-    if (!text.isEmpty() && !text.endsWith(u'\n'))
-        text += u'\n';
-    text += u'\n' + hookBlock();
     return writeAtomically(configPath(), text.toUtf8());
 }
 
@@ -225,7 +239,13 @@ std::optional<CodexHookInstallerError> CodexHookInstaller::uninstall() const
     // Reporting success over a file we could not read would leave the hook in place unnoticed.
     if (config.status == ConfigText::Status::unreadable)
         return unreadable(configPath(), config);
-    return writeAtomically(configPath(), ManagedBlockEditor::withoutManagedBlocks(config.text).toUtf8());
+    if (const std::optional<QString> error = CodexConfigToml::read(config.text).error)
+        return CodexHookInstallerError::configurationNotParseable(configPath(), *error);
+    const QString text =
+        ManagedBlockEditor::withoutManagedBlocks(config.text, ManagedBlockEditor::lineBreakOf(config.text));
+    if (const std::optional<QString> error = CodexConfigToml::read(text).error)
+        return CodexHookInstallerError::editWouldBreakConfiguration(configPath(), *error);
+    return writeAtomically(configPath(), text.toUtf8());
 }
 
 std::optional<CodexHookInstallerError> CodexHookInstaller::writeHookScript() const

@@ -3,6 +3,7 @@
 #include "agent/CodexHookInstallState.h"
 #include "agent/CodexHookInstallerError.h"
 #include "agent/CodexReactionServer.h"
+#include "agent/ManagedBlockEditor.h"
 
 #include <QString>
 #include <memory>
@@ -31,10 +32,11 @@ public:
     QString hookScriptPath() const;
 
     CodexHookInstallState installState() const;
-    // Writes the script, then the configuration with our block (replacing an earlier one). Refuses a
-    // configuration with a user [hooks] table; steps done before an error stay done.
+    // Writes the script, then the configuration with our block (replacing an earlier one), in the file's
+    // own line ending. Refuses a configuration that is not TOML (writing nothing), one with hooks of the
+    // user's own, and an edit that would not parse; steps done before an error stay done.
     [[nodiscard]] std::optional<CodexHookInstallerError> install() const;
-    // Takes our block out; a missing configuration is left missing.
+    // Takes our block out; a missing configuration is left missing, one that is not TOML untouched.
     [[nodiscard]] std::optional<CodexHookInstallerError> uninstall() const;
     [[nodiscard]] std::optional<CodexHookInstallerError> writeHookScript() const;
     // Copies the configuration once, before the first install that finds one; never refreshed.
@@ -47,8 +49,8 @@ public:
 private:
     QString scriptFolderPath() const;
 
-    const QString m_beginMarker = QStringLiteral("# BEGIN BONKLY CODEX REACTIONS");
-    const QString m_endMarker = QStringLiteral("# END BONKLY CODEX REACTIONS");
+    const QString m_beginMarker = ManagedBlockEditor::beginMarker.toString();
+    const QString m_endMarker = ManagedBlockEditor::endMarker.toString();
     const QString m_homePath;
     const QString m_dataHomePath;
     const quint16 m_port;

@@ -17,3 +17,18 @@ CodexHookInstallerError::fileOperationFailed(const QString& action, const QStrin
     return {Case::fileOperationFailed,
             QStringLiteral("Could not ") + action + u' ' + path + QStringLiteral(": ") + reason};
 }
+
+CodexHookInstallerError CodexHookInstallerError::configurationNotParseable(const QString& path, const QString& reason)
+{
+    return {Case::configurationNotParseable,
+            QStringLiteral("Codex’s configuration ") + path + QStringLiteral(" is not valid TOML (") + reason +
+                QStringLiteral("). Bonkly left it unchanged; fix it and try again.")};
+}
+
+CodexHookInstallerError CodexHookInstallerError::editWouldBreakConfiguration(const QString& path, const QString& reason)
+{
+    return {Case::configurationNotParseable,
+            QStringLiteral("Bonkly could not change Codex’s configuration ") + path +
+                QStringLiteral(" without making it invalid TOML (") + reason +
+                QStringLiteral("). Bonkly left it unchanged.")};
+}

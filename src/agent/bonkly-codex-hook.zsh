@@ -1,4 +1,4 @@
-#!/bin/zsh
+#!/bin/zsh -f
 # Run by the coding agent at each hook event: the event name is the only argument, the payload arrives on
 # stdin. Whatever happens, nothing is written to stdout and the agent sees success; at most one reaction
 # is posted to Bonkly on the loopback interface.
@@ -12,14 +12,17 @@ payload_file=$(/usr/bin/mktemp /tmp/bonkly-codex-hook.XXXXXX) || exit 0
 trap 'exit 0' HUP INT TERM PIPE
 (( interrupted )) && exit 0
 /bin/cat > "$payload_file"
-# -I: the agent's working folder must not shadow the standard library (a json.py there, say).
-/usr/bin/python3 -I - "$payload_file" "$@" <<'BONKLY_HOOK_PROGRAM'
-import fcntl
-import json
+# The agent waits for every hook, so start-up is kept short: -f reads no zsh start-up files; -I keeps the
+# agent's working folder from shadowing the standard library (a json.py there, say) and -S skips the site
+# start-up, which loads whatever the machine's .pth files import. Only the standard library is used.
+/usr/bin/python3 -I -S - "$payload_file" "$@" <<'BONKLY_HOOK_PROGRAM'
 import os
-import re
 import sys
 import time
+
+# The JSON parser and writer of the json package without the package itself: importing it (and the regular
+# expressions it loads) would cost every hook run more than the rest of the program.
+from _json import encode_basestring_ascii, make_encoder, make_scanner
 
 PORT = @PORT@
 
@@ -35,7 +38,18 @@ STATE_PATH = os.path.join(APP_SUPPORT, "hook-state.json")
 # Enough for any tool output worth classifying; a larger payload is classified by its beginning, so the
 # run stays well inside the agent's two-second limit.
 MAX_PAYLOAD_BYTES = 4 * 1024 * 1024
+# The agent records a command's outcome in its session transcript just before the hook runs.
+TRANSCRIPT_TAIL_BYTES = 2 * 1024 * 1024
 LOCK_WAIT_SECONDS = 1.0
+# For the whole exchange with the server: connecting, sending and reading the reply.
+SEND_DEADLINE_SECONDS = 0.35
+# Events whose reaction does not depend on the payload.
+FIXED_EVENTS = {
+    "SessionStart": ("startup", "session started"),
+    "UserPromptSubmit": ("prompt", "prompt submitted"),
+    "PreCompact": ("compactStart", "context compaction started"),
+    "PostCompact": ("compactDone", "context compaction finished"),
+}
 
 BUILD_KEYWORDS = ["xcodebuild", "swift build", "npm run build", "pnpm build", "yarn build", "bun run build",
                   "vite build", "next build"]
@@ -62,6 +76,36 @@ STOP_VARIANTS = [
 ]
 FAILURE_LEVEL_TWO = ["buildFailed", "testsFailed", "timeout", "permissionDenied", "networkError"]
 FAST_COOLDOWN_VARIANTS = ["buildFailed", "testsFailed", "repeatedFailure", "panicDelete"]
+JSON_WHITESPACE = " \t\n\r"
+
+
+class JsonSettings:
+    # What the parser asks of the json package's decoder, with its defaults.
+    strict = True
+    object_hook = None
+    object_pairs_hook = None
+    parse_float = float
+    parse_int = int
+    parse_constant = {"NaN": float("nan"), "Infinity": float("inf"), "-Infinity": float("-inf")}.__getitem__
+    memo = {}
+
+
+scan_json = make_scanner(JsonSettings())
+# The json package's defaults: ASCII output, ", " between members and ": " after names.
+encode_json = make_encoder(None, None, encode_basestring_ascii, None, ": ", ", ", False, False, True)
+
+
+def json_loads(text):
+    # One JSON value with nothing but white space around it; anything else raises.
+    start = len(text) - len(text.lstrip(JSON_WHITESPACE))
+    value, end = scan_json(text, start)
+    if text[end:].strip(JSON_WHITESPACE):
+        raise ValueError("extra data")
+    return value
+
+
+def json_dumps(value):
+    return "".join(encode_json(value, 0))
 
 
 def read_payload(path):
@@ -77,7 +121,7 @@ def load_json(raw):
     if not raw.strip():
         return {}
     try:
-        return json.loads(raw)
+        return json_loads(raw)
     except Exception:
         return {}
 
@@ -122,15 +166,31 @@ def first_value(value, names):
     return None
 
 
+def collapsed(text):
+    # Every run of white space as one space, trimmed.
+    return " ".join(text.split())
+
+
 def short(value, limit=160):
     if not value:
         return ""
-    text = str(value).replace("\n", " ").replace("\r", " ")
-    return re.sub(r"\s+", " ", text).strip()[:limit]
+    return collapsed(str(value))[:limit]
 
 
 def has_any(text, words):
     return any(word in text for word in words)
+
+
+def first_integer(text):
+    # The first optionally signed run of digits, as a regular expression search for -?[0-9]+ finds it.
+    for index, character in enumerate(text):
+        if "0" <= character <= "9":
+            end = index
+            while end < len(text) and "0" <= text[end] <= "9":
+                end += 1
+            start = index - 1 if index > 0 and text[index - 1] == "-" else index
+            return int(text[start:end])
+    return None
 
 
 def tool_name(payload, text):
@@ -162,7 +222,7 @@ def command_text(payload, text):
 
 
 def normalized_command(command):
-    return re.sub(r"\s+", " ", command.lower()).strip()[:180]
+    return collapsed(command.lower())[:180]
 
 
 def integer_or_none(value):
@@ -173,15 +233,58 @@ def integer_or_none(value):
     return None
 
 
+def recorded_exit_code(payload):
+    # The agent hands a shell command's output to the hook as plain text; its exit code is in the session
+    # transcript, on the completed item whose id is the call's. Only the transcript's tail is read, and
+    # only a regular file is opened, so a strange path can neither hold the hook up nor fail it.
+    if not isinstance(payload, dict):
+        return None
+    path = payload.get("transcript_path")
+    call = payload.get("tool_use_id")
+    if not isinstance(path, str) or not isinstance(call, str) or not call:
+        return None
+    import stat
+
+    try:
+        fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
+        try:
+            status = os.fstat(fd)
+            if not stat.S_ISREG(status.st_mode):
+                return None
+            os.lseek(fd, max(0, status.st_size - TRANSCRIPT_TAIL_BYTES), os.SEEK_SET)
+            tail = os.read(fd, TRANSCRIPT_TAIL_BYTES)
+        finally:
+            os.close(fd)
+    except OSError:
+        return None
+    needle = json_dumps(call).encode("utf-8")
+    for line in reversed(tail.split(b"\n")):
+        if needle not in line:
+            continue
+        try:
+            record = json_loads(line.decode("utf-8"))
+            item = record["payload"]["item"]
+        except Exception:
+            continue
+        if isinstance(item, dict) and item.get("id") == call:
+            code = integer_or_none(item.get("exit_code"))
+            if code is not None:
+                return code
+    return None
+
+
 def exit_code(payload, text):
     value = first_value(payload, ["exitCode", "exit_code", "status", "returnCode", "return_code"])
     code = integer_or_none(value)
     if code is not None:
         return code
     if isinstance(value, str):
-        match = re.search(r"-?[0-9]+", value)
-        if match:
-            return int(match.group())
+        code = first_integer(value)
+        if code is not None:
+            return code
+    code = recorded_exit_code(payload)
+    if code is not None:
+        return code
     lowered = text.lower()
     if has_any(lowered, ["exit code 0", "exitcode 0", "exit_code 0"]):
         return 0
@@ -189,9 +292,9 @@ def exit_code(payload, text):
         index = lowered.find(marker)
         if index >= 0:
             start = index + len(marker)
-            match = re.search(r"-?[0-9]+", lowered[start:start + 8])
-            if match:
-                return int(match.group())
+            code = first_integer(lowered[start:start + 8])
+            if code is not None:
+                return code
     return None
 
 
@@ -211,7 +314,10 @@ def deletion_count(payload, text):
     count = integer_or_none(first_value(payload, ["deletedLines", "deleted_lines", "removedLines", "removed_lines"]))
     if count is not None:
         return count
-    return len(re.findall(r"(?m)^-[^-]", text))
+    # Lines that begin with one hyphen and then any other character, a line feed included.
+    lines = text.split("\n")
+    return sum(1 for index, line in enumerate(lines)
+               if line.startswith("-") and (line[1:2] not in ("-", "") or (line == "-" and index + 1 < len(lines))))
 
 
 def is_edit_tool(tool, text):
@@ -231,6 +337,8 @@ def error_signature(command, text):
 def state_lock():
     # Concurrent agent sessions serialise their read-modify-write of the state on the folder; a holder that
     # hangs only costs the wait, after which the run goes on unlocked (writes stay atomic either way).
+    import fcntl
+
     try:
         os.makedirs(APP_SUPPORT, mode=0o700, exist_ok=True)
         fd = os.open(APP_SUPPORT, os.O_RDONLY | os.O_DIRECTORY)
@@ -252,7 +360,7 @@ def state_lock():
 def load_state():
     try:
         with open(STATE_PATH, "r", encoding="utf-8") as handle:
-            state = json.load(handle)
+            state = json_loads(handle.read())
     except Exception:
         return {}
     return state if isinstance(state, dict) else {}
@@ -266,7 +374,7 @@ def save_state(state):
         fd = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
         os.fchmod(fd, 0o600)
         with os.fdopen(fd, "w", encoding="utf-8") as handle:
-            json.dump(state, handle)
+            handle.write(json_dumps(state))
         os.replace(temporary, STATE_PATH)
     except Exception:
         try:
@@ -326,7 +434,6 @@ def classify_failure(event, tool, command, text, state):
     state["lastNormalizedCommand"] = normalized
     state["lastErrorHash"] = signature
     state["repeatCount"] = repeat_count
-    save_state(state)
     if repeat_count >= 2:
         return reaction(event, "repeatedFailure", level_for_variant("repeatedFailure", repeat_count), tool,
                         command or "same error repeated")
@@ -347,36 +454,30 @@ def classify_failure(event, tool, command, text, state):
     return reaction(event, variant, level_for_variant(variant), tool, command or shown)
 
 
-def classify_post_tool(event, payload, raw):
+def classify_post_tool(event, payload, raw, state):
     text = combined_text(payload, raw)
     tool = tool_name(payload, text)
     command = command_text(payload, text)
-    state = load_state()
     if is_edit_tool(tool, text) and deletion_count(payload, text) >= 80:
         return reaction(event, "panicDelete", 3, tool, "large deletion detected")
     code = exit_code(payload, text)
     if is_success(code, text):
         state["repeatCount"] = 0
         state["lastNormalizedCommand"] = normalized_command(command)
-        save_state(state)
         return reaction(event, "success", 1, tool, command or "tool succeeded")
     if not is_failure(code, text):
         return None
     return classify_failure(event, tool, command, text, state)
 
 
-def classify(event, payload, raw):
-    if event == "SessionStart":
-        return reaction(event, "startup", 1, "", "session started")
-    if event == "UserPromptSubmit":
-        return reaction(event, "prompt", 1, "", "prompt submitted")
+def classify(event, payload, raw, state):
+    # What classification learns is kept in `state`; the caller saves it.
+    if event in FIXED_EVENTS:
+        variant, summary = FIXED_EVENTS[event]
+        return reaction(event, variant, 1, "", summary)
     if event == "PermissionRequest":
         return reaction(event, "permission", 1, tool_name(payload, combined_text(payload, raw)),
                         "permission requested")
-    if event == "PreCompact":
-        return reaction(event, "compactStart", 1, "", "context compaction started")
-    if event == "PostCompact":
-        return reaction(event, "compactDone", 1, "", "context compaction finished")
     if event == "Stop":
         variant = classify_stop(assistant_message(payload, raw))
         return reaction(event, variant, level_for_variant(variant), "", variant)
@@ -384,12 +485,12 @@ def classify(event, payload, raw):
         text = combined_text(payload, raw)
         return reaction(event, "toolStart", 1, tool_name(payload, text), command_text(payload, text) or "tool started")
     if event == "PostToolUse":
-        return classify_post_tool(event, payload, raw)
+        return classify_post_tool(event, payload, raw, state)
     return None
 
 
-def should_send(item):
-    state = load_state()
+def should_send(item, state):
+    # `state` holds what classification stored; the lock keeps other runs from changing the file meanwhile.
     now = time.time()
     key = "lastSent:" + item["event"] + ":" + item["variant"]
     cooldown = 0.75 if item["variant"] in FAST_COOLDOWN_VARIANTS else 1.0
@@ -397,37 +498,55 @@ def should_send(item):
         return False
     state[key] = now
     state["lastReactionTimestamp"] = now
-    save_state(state)
     return True
 
 
 def send(item):
-    # A plain HTTP/1.1 request on a socket to the loopback address: no configured proxy can see it (urllib
-    # would honour one), and it spares every agent event the import of an HTTP client library.
-    import socket
+    # A plain HTTP/1.1 request on a socket to the loopback address: no configured proxy can see it (an HTTP
+    # client library would honour one), and no library beyond the socket itself is loaded. The limit holds
+    # for the whole exchange, so a peer that trickles its reply cannot hold the agent up.
+    import _socket
 
-    body = json.dumps(item).encode("utf-8")
+    deadline = time.monotonic() + SEND_DEADLINE_SECONDS
+    body = json_dumps(item).encode("utf-8")
     request = ("POST /reaction HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nContent-Type: application/json\r\n"
                "Content-Length: %d\r\nConnection: close\r\n\r\n" % (PORT, len(body))).encode("ascii")
+    connection = _socket.socket(_socket.AF_INET, _socket.SOCK_STREAM)
     try:
-        with socket.create_connection(("127.0.0.1", PORT), timeout=0.35) as connection:
-            connection.sendall(request + body)
-            while connection.recv(4096):
-                pass
+        connection.settimeout(SEND_DEADLINE_SECONDS)
+        connection.connect(("127.0.0.1", PORT))
+        connection.settimeout(max(deadline - time.monotonic(), 0.001))
+        connection.sendall(request + body)
+        while True:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                break
+            connection.settimeout(remaining)
+            if not connection.recv(4096):
+                break
     except Exception:
         pass
+    finally:
+        connection.close()
 
 
 def main():
     event = sys.argv[2] if len(sys.argv) > 2 else ""
-    raw = read_payload(sys.argv[1]) if len(sys.argv) > 1 else ""
-    payload = load_json(raw)
+    if event in FIXED_EVENTS:
+        raw, payload = "", {}
+    else:
+        raw = read_payload(sys.argv[1]) if len(sys.argv) > 1 else ""
+        payload = load_json(raw)
     # Parsing is bounded by the default limit; walking what it accepted needs a little more.
     sys.setrecursionlimit(10000)
     lock = state_lock()
     try:
-        item = classify(event, payload, raw)
-        allowed = item is not None and should_send(item)
+        state = load_state()
+        before = dict(state)
+        item = classify(event, payload, raw, state)
+        allowed = item is not None and should_send(item, state)
+        if state != before:
+            save_state(state)
     finally:
         if lock is not None:
             os.close(lock)

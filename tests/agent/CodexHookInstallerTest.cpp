@@ -132,9 +132,8 @@ TEST_F(CodexHookInstallerTest, AgentTrustRecordsAreNoCustomHooksAndSurviveEveryE
     EXPECT_TRUE(parsedHooks(config()));
 }
 
-TEST_F(CodexHookInstallerTest, UserHooksTableIsNeverEdited)
+TEST_F(CodexHookInstallerTest, UserHooksInAnySpellingAreNeverEdited)
 {
-    const QByteArray userHooks = fixture("config-with-user-hooks.toml");
     struct Case
     {
         const char* name;
@@ -142,17 +141,27 @@ TEST_F(CodexHookInstallerTest, UserHooksTableIsNeverEdited)
         CodexHookInstallState state;
     };
     const std::vector<Case> cases = {
-        {"user table alone", userHooks, CodexHookInstallState::customHooksPresent},
-        {"user table added after our block", "\n" + block() + "\n" + userHooks, CodexHookInstallState::installed},
+        {"user table alone", fixture("config-with-user-hooks.toml"), CodexHookInstallState::customHooksPresent},
+        {"spaced table header", fixture("hooks-spaced-header.toml"), CodexHookInstallState::customHooksPresent},
+        {"comment after the header", fixture("hooks-header-comment.toml"), CodexHookInstallState::customHooksPresent},
+        {"dotted keys", fixture("hooks-dotted-keys.toml"), CodexHookInstallState::customHooksPresent},
+        {"inline table", fixture("hooks-inline-table.toml"), CodexHookInstallState::customHooksPresent},
+        {"sub-table", fixture("hooks-sub-table.toml"), CodexHookInstallState::customHooksPresent},
+        {"array of tables", fixture("hooks-array-of-tables.toml"), CodexHookInstallState::customHooksPresent},
+        {"hooks that are no table", "hooks = 1\n", CodexHookInstallState::customHooksPresent},
         {"begin marker without end",
-         (beginMarker + "\n").toUtf8() + userHooks,
+         (beginMarker + "\n").toUtf8() + fixture("config-with-user-hooks.toml"),
          CodexHookInstallState::customHooksPresent},
+        {"user sub-table after our block",
+         "\n" + block() + "\n[hooks.SubagentStop]\nmatcher = \"*\"\n",
+         CodexHookInstallState::installed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempHome caseHome;
         CodexHookInstaller caseInstaller(caseHome.path(), caseHome.dataHome());
         const QString path = caseHome.writeFile(".codex/config.toml", c.config);
+        ASSERT_TRUE(parsedHooks(path)) << "the fixture itself must parse";
         EXPECT_EQ(caseInstaller.installState(), c.state);
         const std::optional<CodexHookInstallerError> error = caseInstaller.install();
         ASSERT_TRUE(error);
@@ -163,6 +172,74 @@ TEST_F(CodexHookInstallerTest, UserHooksTableIsNeverEdited)
         EXPECT_FALSE(QFileInfo::exists(caseInstaller.backupPath()));
         EXPECT_TRUE(QFileInfo::exists(caseInstaller.hookScriptPath()));
     }
+}
+
+TEST_F(CodexHookInstallerTest, AgentRecordsOutsideTheBlockAreNoUserHooks)
+{
+    const QByteArray records = fixture("records-outside-block.toml");
+    writeConfig(records);
+    EXPECT_EQ(installer.installState(), CodexHookInstallState::notInstalled);
+    expectInstalled(records + "\n" + block());
+    ASSERT_FALSE(installer.uninstall());
+    EXPECT_EQ(contents(config()), records + "\n");
+}
+
+TEST_F(CodexHookInstallerTest, ConfigurationThatDoesNotParseIsLeftAlone)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray config;
+    };
+    const std::vector<Case> cases = {
+        {"value missing", "model =\n"},
+        {"key given twice", "a = 1\na = 2\n"},
+        {"user table added after our block", "\n" + block() + "\n" + fixture("config-with-user-hooks.toml")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome caseHome;
+        CodexHookInstaller caseInstaller(caseHome.path(), caseHome.dataHome());
+        const QString path = caseHome.writeFile(".codex/config.toml", c.config);
+        for (const auto& error : {caseInstaller.install(), caseInstaller.uninstall()}) {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->errorCase(), CodexHookInstallerError::Case::configurationNotParseable);
+            EXPECT_TRUE(
+                error->errorDescription().startsWith("Codex’s configuration " + path + " is not valid TOML (line "))
+                << error->errorDescription().toStdString();
+        }
+        EXPECT_EQ(contents(path), c.config);
+        EXPECT_FALSE(QFileInfo::exists(caseInstaller.backupPath()));
+        EXPECT_FALSE(QFileInfo::exists(caseInstaller.hookScriptPath()));
+    }
+}
+
+TEST_F(CodexHookInstallerTest, AnEditThatWouldNotParseIsNeverWritten)
+{
+    // The agent's records as dotted keys define `hooks` already: a [hooks] header after them is invalid.
+    const QByteArray records = fixture("records-dotted-at-root.toml");
+    writeConfig(records);
+    ASSERT_TRUE(parsedHooks(config()));
+    const std::optional<CodexHookInstallerError> error = installer.install();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->errorCase(), CodexHookInstallerError::Case::configurationNotParseable);
+    EXPECT_TRUE(error->errorDescription().startsWith("Bonkly could not change Codex’s configuration " + config()))
+        << error->errorDescription().toStdString();
+    EXPECT_EQ(contents(config()), records);
+    EXPECT_FALSE(QFileInfo::exists(installer.backupPath()));
+}
+
+TEST_F(CodexHookInstallerTest, BlockTakesTheFileLineEnding)
+{
+    QByteArray crlfBlock = block();
+    crlfBlock.replace("\n", "\r\n");
+    writeConfig("a = 1\r\nb = 2");
+    expectInstalled("a = 1\r\nb = 2\r\n\r\n" + crlfBlock);
+    expectInstalled("a = 1\r\nb = 2\r\n\r\n\r\n" + crlfBlock);
+    expectInstalled("a = 1\r\nb = 2\r\n\r\n\r\n" + crlfBlock);
+    ASSERT_FALSE(installer.uninstall());
+    EXPECT_EQ(contents(config()), "a = 1\r\nb = 2\r\n\r\n");
+    EXPECT_TRUE(parsedHooks(config()));
 }
 
 TEST_F(CodexHookInstallerTest, EndMarkerAloneIsNotABlock)

@@ -13,11 +13,18 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <netinet/in.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -465,4 +472,169 @@ TEST_F(CodexHookScriptTest, InstalledCommandRunsThroughTheShell)
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(server.requests()[0].body).object()["variant"].toString(), "prompt");
     EXPECT_TRUE(QFile::exists(dataHome + "/Bonkly/Codex/hook-state.json"));
+}
+
+namespace {
+
+// A payload captured from the agent CLI, pointing at the transcript copied to `transcript`.
+QByteArray capturedPayload(const QString& name, const QString& transcript)
+{
+    QFile file(QStringLiteral(BONKLY_TEST_FIXTURES "/agent/codex-0.169.1/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return "missing fixture";
+    QJsonObject payload = QJsonDocument::fromJson(file.readAll()).object();
+    if (payload.contains("transcript_path"))
+        payload["transcript_path"] = transcript;
+    return QJsonDocument(payload).toJson(QJsonDocument::Compact);
+}
+
+// Accepts one connection and answers it one byte every 0.2 s for half a minute, noting whether the
+// client hung up before the answer was through.
+class TricklingServer
+{
+public:
+    TricklingServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(m_listener, 4);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~TricklingServer()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+
+    quint16 port() const { return m_port; }
+    bool accepted() const { return m_accepted; }
+    // Waits until the answer is through or the client has gone, and tells which came first.
+    bool clientLeftEarly()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_clientLeftEarly;
+    }
+
+private:
+    void serve()
+    {
+        const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            return;
+        m_accepted = true;
+        for (int i = 0; i < 150; ++i) {
+            if (::send(connection, "H", 1, MSG_NOSIGNAL) != 1 || peerClosed(connection)) {
+                m_clientLeftEarly = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        ::close(connection);
+    }
+
+    static bool peerClosed(int connection)
+    {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got == 0)
+                return true;
+            if (got < 0)
+                return errno != EAGAIN && errno != EWOULDBLOCK;
+        }
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_accepted = false;
+    std::atomic<bool> m_clientLeftEarly = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST_F(CodexHookScriptTest, ClassifiesWhatTheAgentCliSends)
+{
+    const QString transcript = home.writeFile("transcript.jsonl", [] {
+        QFile file(QStringLiteral(BONKLY_TEST_FIXTURES "/agent/codex-0.169.1/transcript.jsonl"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }());
+    struct Case
+    {
+        const char* name;
+        QString event;
+        QByteArray payload;
+        std::optional<Sent> expected;
+    };
+    const std::vector<Case> cases = {
+        {"session start",
+         "SessionStart",
+         capturedPayload("session-start.json", transcript),
+         Sent{"startup", 1, "", "session started"}},
+        {"prompt",
+         "UserPromptSubmit",
+         capturedPayload("user-prompt-submit.json", transcript),
+         Sent{"prompt", 1, "", "prompt submitted"}},
+        {"tool start",
+         "PreToolUse",
+         capturedPayload("pre-tool-use-npm-test.json", transcript),
+         Sent{"toolStart", 1, "Bash", "npm test"}},
+        {"failing tests without an error word",
+         "PostToolUse",
+         capturedPayload("post-tool-use-npm-test-failed.json", transcript),
+         Sent{"testsFailed", 2, "Bash", "npm test"}},
+        {"failing command without output",
+         "PostToolUse",
+         capturedPayload("post-tool-use-false.json", transcript),
+         Sent{"genericFailure", 1, "Bash", "false"}},
+        {"command that worked",
+         "PostToolUse",
+         capturedPayload("post-tool-use-ls.json", transcript),
+         Sent{"success", 1, "Bash", "ls"}},
+        {"stop", "Stop", capturedPayload("stop.json", transcript), Sent{"success", 1, "", "success"}},
+        {"transcript gone",
+         "PostToolUse",
+         capturedPayload("post-tool-use-false.json", home.filePath("gone.jsonl")),
+         std::nullopt},
+        {"transcript that is a pipe",
+         "PostToolUse",
+         capturedPayload("post-tool-use-false.json", home.filePath("pipe")),
+         std::nullopt},
+        {"transcript without the call",
+         "PostToolUse",
+         capturedPayload("post-tool-use-false.json", home.writeFile("other.jsonl", "{\"payload\":{}}\nnot json\n")),
+         std::nullopt},
+    };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home.filePath("pipe")).constData(), 0600), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(statePath());
+        const std::optional<Sent> sent = react(c.event, c.payload);
+        if (c.expected)
+            expectSent(sent, *c.expected);
+        else
+            EXPECT_FALSE(sent);
+    }
+}
+
+TEST_F(CodexHookScriptTest, ATricklingPeerCannotHoldTheAgentUp)
+{
+    TricklingServer trickler;
+    CodexHookInstaller slow(home.path(), home.dataHome(), trickler.port());
+    ASSERT_FALSE(slow.writeHookScript());
+    const ScriptRun run = runScript("SessionStart", "{}");
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(trickler.accepted());
+    // The answer would take half a minute; the script must have given up on it long before.
+    EXPECT_TRUE(trickler.clientLeftEarly());
 }
