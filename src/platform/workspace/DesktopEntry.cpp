@@ -1,64 +1,6 @@
 #include "platform/workspace/DesktopEntry.h"
 
-#include <QFile>
-#include <QHash>
-
 namespace {
-
-// The escapes of every string value: \s, \n, \t, \r and \\.
-QString unescapeValue(const QString& value)
-{
-    QString result;
-    result.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c != u'\\' || i + 1 == value.size()) {
-            result += c;
-            continue;
-        }
-        const QChar next = value[++i];
-        switch (next.unicode()) {
-        case 's':
-            result += u' ';
-            break;
-        case 'n':
-            result += u'\n';
-            break;
-        case 't':
-            result += u'\t';
-            break;
-        case 'r':
-            result += u'\r';
-            break;
-        case '\\':
-            result += u'\\';
-            break;
-        default:
-            result += c;
-            result += next;
-        }
-    }
-    return result;
-}
-
-QHash<QString, QString> mainGroup(const QString& contents)
-{
-    QHash<QString, QString> entries;
-    bool inMainGroup = false;
-    for (const QString& rawLine : contents.split(u'\n')) {
-        const QString line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'[')) {
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (inMainGroup && equals > 0)
-            entries.insert(line.left(equals).trimmed(), unescapeValue(line.mid(equals + 1).trimmed()));
-    }
-    return entries;
-}
 
 // Splits at unquoted spaces; inside double quotes a backslash takes the next character literally.
 std::optional<QStringList> splitExec(const QString& exec)
@@ -97,7 +39,7 @@ std::optional<QStringList> splitExec(const QString& exec)
 }
 
 // Field codes: files and URLs are never passed at a slap, so %f %F %u %U and the deprecated codes vanish.
-QStringList expandFieldCodes(const QStringList& words, const QHash<QString, QString>& entries, const QString& path)
+QStringList expandFieldCodes(const QStringList& words, const DesktopEntryFile& entries, const QString& path)
 {
     QStringList arguments;
     for (const QString& word : words) {
@@ -134,15 +76,19 @@ QStringList expandFieldCodes(const QStringList& words, const QHash<QString, QStr
 
 std::optional<DesktopEntry> DesktopEntry::load(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<DesktopEntryFile> file = DesktopEntryFile::read(path);
+    if (!file)
         return std::nullopt;
-    return parse(QString::fromUtf8(file.readAll()), path);
+    return fromFile(*file, path);
 }
 
 std::optional<DesktopEntry> DesktopEntry::parse(const QString& contents, const QString& path)
 {
-    const QHash<QString, QString> entries = mainGroup(contents);
+    return fromFile(DesktopEntryFile::parse(contents), path);
+}
+
+std::optional<DesktopEntry> DesktopEntry::fromFile(const DesktopEntryFile& entries, const QString& path)
+{
     if (entries.value(QStringLiteral("Type")) != QLatin1String("Application"))
         return std::nullopt;
     const std::optional<QStringList> words = splitExec(entries.value(QStringLiteral("Exec")));

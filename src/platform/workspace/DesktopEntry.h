@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/workspace/DesktopEntryFile.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -14,4 +16,5 @@ struct DesktopEntry
     // Nothing when the file cannot be read, is not of Type=Application or has no usable Exec line.
     static std::optional<DesktopEntry> load(const QString& path);
     static std::optional<DesktopEntry> parse(const QString& contents, const QString& path);
+    static std::optional<DesktopEntry> fromFile(const DesktopEntryFile& file, const QString& path);
 };
