@@ -1,5 +1,6 @@
-# Thin wrapper over the CMake presets: `make run` builds and starts Bonkly, `make test` builds and runs the tests.
-.PHONY: deps build run test test-asan bench format format-check
+# Thin wrapper over the CMake presets: `make run` builds and starts Bonkly, `make test` builds and runs the tests,
+# `make package` makes the Debian package in build/.
+.PHONY: deps build run test test-asan bench package format format-check
 
 deps:
 	scripts/install-deps
@@ -21,6 +22,9 @@ test-asan: deps
 
 bench: build
 	scripts/run-benchmarks build
+
+package: build
+	cmake --build --preset default --target package
 
 format:
 	scripts/format-check --fix

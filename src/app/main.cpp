@@ -32,6 +32,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bonkly"));
+    // Lets the desktop match the program's windows to its installed launcher and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(BONKLY_APP_ID));
     app.setQuitOnLastWindowClosed(false);
 
     TerminationSignals terminationSignals;

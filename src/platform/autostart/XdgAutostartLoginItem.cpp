@@ -79,9 +79,11 @@ std::optional<QString> XdgAutostartLoginItem::registerItem()
     const QString folder = QFileInfo(entryPath()).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("could not create the folder %1").arg(folder);
+    // Name and icon are those of the installed desktop entry, so the session lists it as the same program.
     const QByteArray contents = QStringLiteral("[Desktop Entry]\n"
                                                "Type=Application\n"
-                                               "Name=Bonkly\n"
+                                               "Name=" BONKLY_APP_NAME "\n"
+                                               "Icon=" BONKLY_APP_ID "\n"
                                                "Exec=%1\n"
                                                "Terminal=false\n"
                                                "X-GNOME-Autostart-enabled=true\n")

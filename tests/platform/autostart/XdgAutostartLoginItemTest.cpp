@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -15,11 +16,16 @@ QString readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QString execLine(const QString& entry)
+QString valueOf(const QString& key, const QString& entry)
 {
     const auto match =
-        QRegularExpression(QStringLiteral("^Exec=(.*)$"), QRegularExpression::MultilineOption).match(entry);
+        QRegularExpression(QStringLiteral("^%1=(.*)$").arg(key), QRegularExpression::MultilineOption).match(entry);
     return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString execLine(const QString& entry)
+{
+    return valueOf(QStringLiteral("Exec"), entry);
 }
 
 } // namespace
@@ -45,6 +51,29 @@ TEST(XdgAutostartLoginItem, RegisteringWritesAnEntryThatUnregisteringRemoves)
     EXPECT_FALSE(item.isEnabled());
     EXPECT_FALSE(QFile::exists(item.entryPath()));
     EXPECT_EQ(item.unregisterItem(), std::nullopt) << "removing an absent entry leaves the wanted state";
+}
+
+TEST(XdgAutostartLoginItem, TheEntryShowsTheInstalledLaunchersNameAndIconAndValidates)
+{
+    TempHome home;
+    XdgAutostartLoginItem item(home.configHome(), QStringLiteral("/usr/bin/bonkly"));
+    ASSERT_EQ(item.registerItem(), std::nullopt);
+    const QString entry = readFile(item.entryPath());
+    const QString launcher = readFile(QStringLiteral(BONKLY_DESKTOP_ENTRY));
+    ASSERT_FALSE(launcher.isEmpty()) << BONKLY_DESKTOP_ENTRY;
+
+    for (const char* key : {"Name", "Icon"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(valueOf(key, launcher).isEmpty());
+        EXPECT_EQ(valueOf(key, entry), valueOf(key, launcher));
+    }
+
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(QStringLiteral(BONKLY_DESKTOP_FILE_VALIDATE), {item.entryPath()});
+    ASSERT_TRUE(validate.waitForFinished(60000)) << validate.errorString().toStdString();
+    EXPECT_EQ(validate.exitCode(), 0);
+    EXPECT_EQ(validate.readAll().toStdString(), "");
 }
 
 TEST(XdgAutostartLoginItem, AnEntryWrittenByAnyoneCountsAndIsReplacedWhole)
@@ -88,7 +117,7 @@ TEST(XdgAutostartLoginItem, ExecQuotesAndEscapesThePathByTheDesktopEntryRules)
         ASSERT_EQ(item.registerItem(), std::nullopt);
         const QString entry = readFile(item.entryPath());
         EXPECT_EQ(execLine(entry), c.exec);
-        EXPECT_EQ(entry.count(u'\n'), 6) << "the path never adds a line: " << entry.toStdString();
+        EXPECT_EQ(entry.count(u'\n'), 7) << "the path never adds a line: " << entry.toStdString();
     }
 }
 
