@@ -113,3 +113,44 @@ TEST(Program, ServesAReactionAndShutsDownInOrderOnSigterm)
     EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process().exitCode(), 0) << program.stderrText().toStdString();
 }
+
+TEST(Program, EndsInOrderWithStatusZeroOnHangUpAndOnInterruptsWhileStopping)
+{
+    struct Case
+    {
+        const char* name;
+        int signalNumber;
+        bool repeatedUntilGone; // further signals every millisecond while the program stops
+    };
+    const Case cases[] = {
+        {"terminal closed", SIGHUP, false},
+        {"interrupts while stopping", SIGINT, true},
+        {"terminations while stopping", SIGTERM, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        IniUserDefaults(home.configHome()).setBool(QStringLiteral("codexReactionsEnabled"), false);
+        RunningProgram program(home);
+        // Start-up applies the settings, which stops the (never started) reaction server.
+        ASSERT_TRUE(program.waitForLine("[Bonkly] Codex reaction server stopped\n"))
+            << program.stderrText().toStdString();
+
+        const qsizetype beforeSignal = program.stderrText().size();
+        const pid_t pid = pid_t(program.process().processId());
+        ::kill(pid, c.signalNumber);
+        const QDeadlineTimer deadline(generousWaitMs);
+        if (c.repeatedUntilGone) {
+            // The process is reaped only inside waitForFinished, so the pid cannot be reused meanwhile.
+            while (!program.process().waitForFinished(1) && !deadline.hasExpired())
+                ::kill(pid, c.signalNumber);
+        }
+        if (program.process().state() != QProcess::NotRunning)
+            program.process().waitForFinished(int(deadline.remainingTime()));
+        ASSERT_EQ(program.process().state(), QProcess::NotRunning);
+        EXPECT_TRUE(program.stderrText().mid(beforeSignal).contains("[Bonkly] Codex reaction server stopped\n"))
+            << "no orderly stop: " << program.stderrText().toStdString();
+        EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit) << "ended by a signal";
+        EXPECT_EQ(program.process().exitCode(), 0) << program.stderrText().toStdString();
+    }
+}
