@@ -35,8 +35,14 @@ TerminationSignals::TerminationSignals(QObject* parent)
     action.sa_handler = &TerminationSignals::handle;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signalNumber : handledSignals)
-        ::sigaction(signalNumber, &action, nullptr);
+    for (const int signalNumber : handledSignals) {
+        // A signal ignored from the start stays ignored: started with nohup, or in the background by a shell
+        // without job control, the program is meant to outlive the terminal.
+        struct sigaction inherited = {};
+        ::sigaction(signalNumber, nullptr, &inherited);
+        if (inherited.sa_handler != SIG_IGN)
+            ::sigaction(signalNumber, &action, nullptr);
+    }
 }
 
 TerminationSignals::~TerminationSignals()
