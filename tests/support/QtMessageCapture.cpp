@@ -17,8 +17,8 @@ QtMessageCapture::QtMessageCapture()
 
 QtMessageCapture::~QtMessageCapture()
 {
-    qInstallMessageHandler(m_previous);
     active = nullptr;
+    qInstallMessageHandler(m_previous);
 }
 
 QStringList QtMessageCapture::messages() const
