@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <mutex>
 
@@ -41,21 +42,24 @@ bool isAcceptableEndpoint(const QUrl& endpoint)
            (QHostAddress(host).isLoopback() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0);
 }
 
-void appendCapped(std::vector<AnalyticsEvent>& buffer, int maxBatchSize)
-{
-    const size_t limit = size_t(maxBatchSize) * AnalyticsLite::bufferLimitInBatches;
-    if (buffer.size() > limit)
-        buffer.erase(buffer.begin(), buffer.begin() + std::ptrdiff_t(buffer.size() - limit));
-}
-
 } // namespace
+
+// An accepted event with the order in which `track` took it: its age, whatever its place in the buffer.
+struct AnalyticsLite::BufferedEvent
+{
+    std::uint64_t sequence;
+    AnalyticsEvent event;
+};
 
 struct AnalyticsLite::State
 {
     mutable std::mutex lock;
     std::optional<Configuration> configuration;
     std::shared_ptr<AnalyticsTransport> urlSession;
-    std::vector<AnalyticsEvent> buffer; // merged and validated, oldest first
+    // Merged and validated. Oldest first, except that concurrent uploads that fail put their events back
+    // in the order in which they fail.
+    std::vector<BufferedEvent> buffer;
+    std::uint64_t nextSequence = 0;
 };
 
 // One upload in progress: its runs are posted one after another.
@@ -64,6 +68,7 @@ struct AnalyticsLite::Upload
     std::weak_ptr<State> state;
     Configuration configuration;
     std::vector<QList<AnalyticsEvent>> runs;
+    std::vector<std::uint64_t> sequences; // of the runs' events, in run order
     size_t next = 0;
     AnalyticsResult result;
     SendCompletion done;
@@ -149,8 +154,8 @@ void AnalyticsLite::track(AnalyticsEvent event, Completion completion)
     bool full = false;
     {
         std::lock_guard guard(m_state->lock);
-        m_state->buffer.push_back(std::move(merged));
-        appendCapped(m_state->buffer, current.maxBatchSize);
+        m_state->buffer.push_back({m_state->nextSequence++, std::move(merged)});
+        dropOldestBeyondLimit(*m_state);
         full = m_state->buffer.size() >= size_t(current.maxBatchSize);
     }
     if (!full)
@@ -182,7 +187,7 @@ void AnalyticsLite::track(QString eventName,
 
 void AnalyticsLite::flush(Completion completion)
 {
-    std::vector<AnalyticsEvent> taken;
+    std::vector<BufferedEvent> taken;
     {
         std::lock_guard guard(m_state->lock);
         taken.assign(std::make_move_iterator(m_state->buffer.begin()), std::make_move_iterator(m_state->buffer.end()));
@@ -191,7 +196,7 @@ void AnalyticsLite::flush(Completion completion)
     std::weak_ptr<State> weakState = m_state;
     send(m_state,
          std::move(taken),
-         [weakState, completion = std::move(completion)](AnalyticsResult result, std::vector<AnalyticsEvent> unsent) {
+         [weakState, completion = std::move(completion)](AnalyticsResult result, std::vector<BufferedEvent> unsent) {
              if (std::shared_ptr<State> state = weakState.lock(); state && !unsent.empty()) {
                  std::lock_guard guard(state->lock);
                  // Unsent events go back in front, ahead of those tracked meanwhile.
@@ -199,8 +204,7 @@ void AnalyticsLite::flush(Completion completion)
                                std::make_move_iterator(state->buffer.begin()),
                                std::make_move_iterator(state->buffer.end()));
                  state->buffer = std::move(unsent);
-                 if (state->configuration)
-                     appendCapped(state->buffer, state->configuration->maxBatchSize);
+                 dropOldestBeyondLimit(*state);
              }
              if (completion)
                  completion(result);
@@ -302,7 +306,24 @@ std::optional<QString> AnalyticsLite::errorMessage(const QByteArray& body)
     return text;
 }
 
-void AnalyticsLite::send(const std::shared_ptr<State>& state, std::vector<AnalyticsEvent> events, SendCompletion done)
+void AnalyticsLite::dropOldestBeyondLimit(State& state)
+{
+    if (!state.configuration)
+        return;
+    const size_t limit = size_t(state.configuration->maxBatchSize) * bufferLimitInBatches;
+    if (state.buffer.size() <= limit)
+        return;
+    std::vector<std::uint64_t> sequences;
+    sequences.reserve(state.buffer.size());
+    for (const BufferedEvent& buffered : state.buffer)
+        sequences.push_back(buffered.sequence);
+    const auto newestDropped = sequences.begin() + std::ptrdiff_t(state.buffer.size() - limit - 1);
+    std::nth_element(sequences.begin(), newestDropped, sequences.end());
+    std::erase_if(state.buffer,
+                  [cut = *newestDropped](const BufferedEvent& buffered) { return buffered.sequence <= cut; });
+}
+
+void AnalyticsLite::send(const std::shared_ptr<State>& state, std::vector<BufferedEvent> events, SendCompletion done)
 {
     if (events.empty())
         return done({}, {});
@@ -311,14 +332,15 @@ void AnalyticsLite::send(const std::shared_ptr<State>& state, std::vector<Analyt
         return done({{}, *error}, std::move(events));
     const Configuration& current = std::get<Configuration>(configuration);
 
-    auto upload = std::make_shared<Upload>(Upload{state, current, {}, 0, {}, std::move(done)});
+    auto upload = std::make_shared<Upload>(Upload{state, current, {}, {}, 0, {}, std::move(done)});
     for (size_t i = 0; i < events.size(); ++i) {
-        AnalyticsEvent prepared = applyingDefaultNotification(events[i], current.defaultNotification);
+        AnalyticsEvent prepared = applyingDefaultNotification(events[i].event, current.defaultNotification);
         if (std::optional<AnalyticsLiteError> error = validate(prepared))
             return upload->done({{}, *error}, std::move(events));
         if (i % size_t(current.maxBatchSize) == 0)
             upload->runs.emplace_back();
         upload->runs.back().append(std::move(prepared));
+        upload->sequences.push_back(events[i].sequence);
     }
     postNext(upload);
 }
@@ -336,9 +358,12 @@ void AnalyticsLite::postNext(const std::shared_ptr<Upload>& upload)
         return; // the client is gone, and its uploads with it
     post(*transport, upload->runs[upload->next], upload->configuration, [upload](auto outcome) {
         if (auto* failure = std::get_if<AnalyticsFailure>(&outcome)) {
-            std::vector<AnalyticsEvent> unsent;
-            for (size_t i = upload->next; i < upload->runs.size(); ++i)
-                unsent.insert(unsent.end(), upload->runs[i].begin(), upload->runs[i].end());
+            std::vector<BufferedEvent> unsent;
+            size_t position = upload->next * size_t(upload->configuration.maxBatchSize);
+            for (size_t i = upload->next; i < upload->runs.size(); ++i) {
+                for (const AnalyticsEvent& event : upload->runs[i])
+                    unsent.push_back({upload->sequences[position++], event});
+            }
             upload->result.failure = *failure;
             return upload->done(std::move(upload->result), std::move(unsent));
         }

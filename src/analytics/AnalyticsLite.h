@@ -40,7 +40,8 @@ public:
     using Completion = std::function<void(const AnalyticsResult&)>;
 
     static constexpr const char* ingestPath = "api/v1/events";
-    // The buffer keeps at most this many batches and drops the oldest events beyond them.
+    // The buffer keeps at most this many batches and drops the events tracked longest ago beyond them, also
+    // where failed uploads have put older events back behind newer ones.
     static constexpr int bufferLimitInBatches = 20;
 
     // The build's ingest base address (empty unless the build sets one) and its events URL.
@@ -83,8 +84,9 @@ public:
 
 private:
     struct State;
+    struct BufferedEvent;
     struct Upload;
-    using SendCompletion = std::function<void(AnalyticsResult, std::vector<AnalyticsEvent> unsent)>;
+    using SendCompletion = std::function<void(AnalyticsResult, std::vector<BufferedEvent> unsent)>;
 
     static std::variant<Configuration, AnalyticsLiteError> currentConfiguration(const State& state);
     static AnalyticsEvent applyingDefaultNotification(AnalyticsEvent event,
@@ -94,7 +96,8 @@ private:
     validateOptional(const std::optional<QString>& value, const QString& fieldName, int maxLength);
     static std::optional<QString> errorMessage(const QByteArray& body);
 
-    static void send(const std::shared_ptr<State>& state, std::vector<AnalyticsEvent> events, SendCompletion done);
+    static void dropOldestBeyondLimit(State& state);
+    static void send(const std::shared_ptr<State>& state, std::vector<BufferedEvent> events, SendCompletion done);
     static void postNext(const std::shared_ptr<Upload>& upload);
     static void post(AnalyticsTransport& transport,
                      const QList<AnalyticsEvent>& events,

@@ -69,7 +69,8 @@ void NetworkAnalyticsTransport::start(const Request& request, Completion complet
     QObject::connect(
         reply, &QNetworkReply::finished, reply, [reply, body, tooLarge, completion = std::move(completion)] {
             reply->deleteLater();
-            if (!*tooLarge)
+            // A reply aborted by its time-out is closed already; reading it would only make Qt complain.
+            if (!*tooLarge && reply->isOpen())
                 body->append(reply->readAll());
             if (*tooLarge || body->size() > maxResponseBytes) {
                 completion({QStringLiteral("The ingest response is larger than 1 MiB."), std::nullopt, {}});

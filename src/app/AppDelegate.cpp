@@ -27,7 +27,7 @@ constexpr int testReactionDelayAfterStartMs = 350;
 } // namespace
 
 AppDelegate::AppDelegate(Environment environment,
-                         EngineFactory makeEngine,
+                         MakeEngine makeEngine,
                          std::unique_ptr<AlertPresenter> alertPresenter,
                          QObject* parent)
     : QObject(parent)

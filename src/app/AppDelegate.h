@@ -51,11 +51,11 @@ public:
         std::unique_ptr<SlapController> controller;
         std::function<QList<VoicePack>()> availablePacks;
     };
-    using EngineFactory = std::function<Engine(SettingsStore& settings, Notifications& notifications)>;
+    using MakeEngine = std::function<Engine(SettingsStore& settings, Notifications& notifications)>;
 
     // Creates the settings store, the hook installer and the updater; the engine is built on first use.
     AppDelegate(Environment environment,
-                EngineFactory makeEngine,
+                MakeEngine makeEngine,
                 std::unique_ptr<AlertPresenter> alertPresenter,
                 QObject* parent = nullptr);
     ~AppDelegate() override;
@@ -103,7 +103,7 @@ private:
     bool setIntensity(MenuSelector selector, const QVariant& value);
 
     Environment m_environment;
-    EngineFactory m_makeEngine;
+    MakeEngine m_makeEngine;
     std::unique_ptr<AlertPresenter> m_alertPresenter;
     Notifications m_notifications;
     IniUserDefaults m_defaults;

@@ -1,5 +1,6 @@
 #include "app/StatusMenuContent.h"
 
+#include "engine/settings/CooldownOption.h"
 #include "engine/settings/SettingsStore.h"
 
 #include <cmath>
@@ -84,24 +85,31 @@ std::vector<StatusMenuRow> sensitivityRows(const SettingsStore& settings)
     return rows;
 }
 
+QString cooldownTitle(CooldownOption option)
+{
+    switch (option) {
+    case CooldownOption::none:
+        return QStringLiteral("None");
+    case CooldownOption::fast:
+        return QStringLiteral("Fast (0.35s)");
+    case CooldownOption::medium:
+        return QStringLiteral("Medium (0.75s)");
+    case CooldownOption::long_:
+        return QStringLiteral("Slow (1.0s)");
+    case CooldownOption::veryLong:
+        return QStringLiteral("Very Slow (2.0s)");
+    }
+    return QString();
+}
+
 std::vector<StatusMenuRow> cooldownRows(const SettingsStore& settings)
 {
-    struct Choice
-    {
-        const char* title;
-        double seconds;
-    };
-    const Choice choices[] = {{"None", 0.0},
-                              {"Fast (0.35s)", 0.35},
-                              {"Medium (0.75s)", 0.75},
-                              {"Slow (1.0s)", 1.0},
-                              {"Very Slow (2.0s)", 2.0}};
     std::vector<StatusMenuRow> rows;
-    for (const Choice& c : choices)
-        rows.push_back(choice(QString::fromLatin1(c.title),
+    for (const CooldownOption option : allCases<CooldownOption>)
+        rows.push_back(choice(cooldownTitle(option),
                               MenuSelector::selectCooldown,
-                              c.seconds,
-                              settings.cooldownInterval() == c.seconds));
+                              rawValue(option),
+                              settings.cooldownInterval() == rawValue(option)));
     return rows;
 }
 

@@ -10,6 +10,12 @@
 #include <string>
 #include <unistd.h>
 
+namespace {
+
+constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+} // namespace
+
 int TerminationSignals::s_writeEnd = -1;
 
 TerminationSignals::TerminationSignals(QObject* parent)
@@ -29,16 +35,22 @@ TerminationSignals::TerminationSignals(QObject* parent)
     action.sa_handler = &TerminationSignals::handle;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    for (const int signalNumber : handledSignals) {
+        // A signal ignored from the start stays ignored: started with nohup, or in the background by a shell
+        // without job control, the program is meant to outlive the terminal.
+        struct sigaction inherited = {};
+        ::sigaction(signalNumber, nullptr, &inherited);
+        if (inherited.sa_handler != SIG_IGN)
+            ::sigaction(signalNumber, &action, nullptr);
+    }
 }
 
 TerminationSignals::~TerminationSignals()
 {
     if (m_readEnd < 0)
         return;
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (const int signalNumber : handledSignals)
+        std::signal(signalNumber, SIG_IGN);
     ::close(s_writeEnd);
     ::close(m_readEnd);
     s_writeEnd = -1;

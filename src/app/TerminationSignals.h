@@ -4,9 +4,12 @@
 
 class QSocketNotifier;
 
-// Turns SIGINT and SIGTERM into a signal on the main thread, so an interrupted or terminated program ends
-// through the same orderly shutdown as "Quit Bonkly". The handler only writes one byte to a pipe, the one
-// thing that is safe inside a signal handler. One instance per process. Main thread.
+// Turns SIGINT, SIGTERM and SIGHUP (the terminal closed) into a signal on the main thread, so an interrupted
+// or terminated program ends through the same orderly shutdown as "Quit Bonkly". The handler only writes one
+// byte to a pipe, the one thing that is safe inside a signal handler. A signal that the process was started
+// with ignored stays ignored (nohup). Once the instance is gone all three are ignored: the process is then on
+// its way out, and a late signal must not end it with status 128 + n.
+// One instance per process, living until the end of main. Main thread.
 class TerminationSignals final : public QObject
 {
     Q_OBJECT

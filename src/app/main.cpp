@@ -1,5 +1,5 @@
 #include "app/AppDelegate.h"
-#include "app/EngineFactory.h"
+#include "app/MachineEngineFactory.h"
 #include "app/MessageBoxAlertPresenter.h"
 #include "app/TerminationSignals.h"
 
@@ -41,8 +41,9 @@ int main(int argc, char** argv)
         &terminationSignals, &TerminationSignals::terminationRequested, &app, [] { QCoreApplication::quit(); });
 
     const AppDelegate::Environment paths = environment();
-    const EngineFactory::Roots roots{"/sys", "/dev", "/proc", EngineFactory::resourceFolder(paths.installPrefix)};
-    AppDelegate delegate(paths, EngineFactory(paths, roots), std::make_unique<MessageBoxAlertPresenter>());
+    const MachineEngineFactory::Roots roots{
+        "/sys", "/dev", "/proc", MachineEngineFactory::resourceFolder(paths.installPrefix)};
+    AppDelegate delegate(paths, MachineEngineFactory(paths, roots), std::make_unique<MessageBoxAlertPresenter>());
     delegate.applicationDidFinishLaunching();
     const int status = app.exec();
     delegate.applicationWillTerminate();

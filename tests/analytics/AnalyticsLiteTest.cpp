@@ -2,6 +2,7 @@
 
 #include "analytics/NetworkAnalyticsTransport.h"
 #include "support/HttpCaptureServer.h"
+#include "support/QtMessageCapture.h"
 #include "support/QtPrinters.h"
 #include "support/SelfSignedCertificate.h"
 
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
 #include <QTimeZone>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -69,6 +71,35 @@ QList<QStringList> namesOf(const QList<HttpCaptureServer::Request>& requests)
         names.append(namesOf(request));
     return names;
 }
+
+// The network transport with its outcomes held back until the test lets them through, in the order it picks.
+class HeldReplies : public AnalyticsTransport
+{
+public:
+    void post(Request request, Completion completion) override
+    {
+        m_network.post(std::move(request), [this, completion = std::move(completion)](Reply reply) {
+            if (!m_isHolding)
+                return completion(std::move(reply));
+            m_held.emplace_back(std::move(reply), completion);
+        });
+    }
+
+    size_t heldCount() const { return m_held.size(); }
+
+    // Delivers the held outcomes in the order of their requests, and every later one at once.
+    void releaseInOrder()
+    {
+        m_isHolding = false;
+        for (auto& [reply, completion] : std::exchange(m_held, {}))
+            completion(std::move(reply));
+    }
+
+private:
+    NetworkAnalyticsTransport m_network;
+    bool m_isHolding = true;
+    std::vector<std::pair<Reply, Completion>> m_held;
+};
 
 class AnalyticsLiteTest : public ::testing::Test
 {
@@ -357,6 +388,36 @@ TEST_F(AnalyticsLiteTest, BufferKeepsOnlyTheNewestTwentyBatches)
         EXPECT_EQ(sent[21 + i], QStringList{"e" + QString::number(i + 3)});
 }
 
+TEST_F(AnalyticsLiteTest, BufferDropsTheOldestEventsAlsoWhenConcurrentFailuresReorderIt)
+{
+    // Each failing upload puts its event back in front, so once they have all failed the newest event stands
+    // first in the buffer and the oldest last: the limit must still drop the oldest ones.
+    server.setResponses({serverError});
+    auto transport = std::make_shared<HeldReplies>();
+    AnalyticsLite lite(AnalyticsLite::Configuration(apiKey, endpoint(), 1, std::nullopt), transport);
+    const int tracked = AnalyticsLite::bufferLimitInBatches + 2;
+    int failed = 0;
+    for (int i = 1; i <= tracked; ++i)
+        lite.track(event("e" + QString::number(i)), [&failed](const AnalyticsResult& r) { failed += bool(r.failure); });
+    ASSERT_TRUE(waitFor([&] { return transport->heldCount() == size_t(tracked); }));
+    transport->releaseInOrder();
+    EXPECT_EQ(failed, tracked);
+
+    server.setResponses({accepted});
+    const AnalyticsResult result = trackAndWait(lite, event("last"));
+    EXPECT_FALSE(result.failure.has_value()) << failureText(result).toStdString();
+
+    QStringList resent;
+    for (const QStringList& names : namesOf(server.requests().mid(tracked)))
+        resent += names;
+    QStringList newestTwenty{"last"};
+    for (int i = 4; i <= tracked; ++i)
+        newestTwenty.append("e" + QString::number(i));
+    std::sort(resent.begin(), resent.end());
+    std::sort(newestTwenty.begin(), newestTwenty.end());
+    EXPECT_EQ(resent, newestTwenty);
+}
+
 TEST_F(AnalyticsLiteTest, BatchSizeIsClampedAndAnEmptyFlushSendsNothing)
 {
     EXPECT_EQ(AnalyticsLite::Configuration(apiKey, endpoint(), 1000, std::nullopt).maxBatchSize, 250);
@@ -411,6 +472,27 @@ TEST_F(AnalyticsLiteTest, UploadsOverTlsOnlyToATrustedCertificate)
     ASSERT_EQ(tlsServer.requests().size(), 1);
     EXPECT_EQ(tlsServer.requests()[0].header("Authorization"), "Bearer " + apiKey.toUtf8());
     EXPECT_EQ(namesOf(tlsServer.requests()[0]), QStringList{"trusted"});
+}
+
+TEST(NetworkAnalyticsTransport, ATimedOutUploadFailsWithoutAWord)
+{
+    QTcpServer silent; // takes the connection and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    NetworkAnalyticsTransport transport;
+    AnalyticsTransport::Request request;
+    request.url = QUrl("http://127.0.0.1:" + QString::number(silent.serverPort()) + "/api/v1/events");
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = R"({"events":[]})";
+    request.timeout = std::chrono::milliseconds(200);
+
+    const QtMessageCapture qtMessages;
+    std::optional<AnalyticsTransport::Reply> reply;
+    transport.post(request, [&reply](AnalyticsTransport::Reply r) { reply = std::move(r); });
+    ASSERT_TRUE(waitFor([&] { return reply.has_value(); }));
+    EXPECT_TRUE(reply->transportError.has_value());
+    EXPECT_FALSE(reply->status.has_value());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(qtMessages.messages(), QStringList());
 }
 
 TEST(AnalyticsLite, IngestUrlAppendsTheEventsPathOnce)

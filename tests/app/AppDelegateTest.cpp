@@ -2,7 +2,7 @@
 
 #include "MenuSnapshot.h"
 #include "agent/CodexHookInstaller.h"
-#include "app/EngineFactory.h"
+#include "app/MachineEngineFactory.h"
 #include "app/StatusItem.h"
 #include "support/DiagnosticsCapture.h"
 #include "support/QtPrinters.h"
@@ -61,10 +61,12 @@ struct Launched
                                                    "/nonexistent",
                                                    port};
         const std::filesystem::path root = (home.path() + "/root").toStdString();
-        const EngineFactory::Roots roots{
-            root / "sys", root / "dev", root / "proc", EngineFactory::resourceFolder(QStringLiteral("/nonexistent"))};
+        const MachineEngineFactory::Roots roots{root / "sys",
+                                                root / "dev",
+                                                root / "proc",
+                                                MachineEngineFactory::resourceFolder(QStringLiteral("/nonexistent"))};
         delegate = std::make_unique<AppDelegate>(
-            environment, EngineFactory(environment, roots), std::make_unique<RecordingAlertPresenter>(alerts));
+            environment, MachineEngineFactory(environment, roots), std::make_unique<RecordingAlertPresenter>(alerts));
         delegate->applicationDidFinishLaunching();
     }
     ~Launched() { delegate->applicationWillTerminate(); }

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,7 +20,8 @@ constexpr int generousWaitMs = 60000;
 class RunningProgram
 {
 public:
-    explicit RunningProgram(const TempHome& home)
+    // `childSetup` runs in the child between fork and exec.
+    explicit RunningProgram(const TempHome& home, std::function<void()> childSetup = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", home.path());
@@ -28,6 +30,8 @@ public:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         m_process.setProcessEnvironment(environment);
         m_process.setProgram(QStringLiteral(BONKLY_EXECUTABLE));
+        if (childSetup)
+            m_process.setChildProcessModifier(childSetup);
         m_process.start();
     }
 
@@ -110,6 +114,63 @@ TEST(Program, ServesAReactionAndShutsDownInOrderOnSigterm)
     ASSERT_TRUE(program.process().waitForFinished(generousWaitMs));
     const QByteArray shutdown = program.stderrText().mid(beforeSignal);
     EXPECT_TRUE(shutdown.contains("[Bonkly] Codex reaction server stopped\n")) << program.stderrText().toStdString();
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process().exitCode(), 0) << program.stderrText().toStdString();
+}
+
+TEST(Program, EndsInOrderWithStatusZeroOnHangUpAndOnInterruptsWhileStopping)
+{
+    struct Case
+    {
+        const char* name;
+        int signalNumber;
+        bool repeatedUntilGone; // further signals every millisecond while the program stops
+    };
+    const Case cases[] = {
+        {"terminal closed", SIGHUP, false},
+        {"interrupts while stopping", SIGINT, true},
+        {"terminations while stopping", SIGTERM, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        IniUserDefaults(home.configHome()).setBool(QStringLiteral("codexReactionsEnabled"), false);
+        RunningProgram program(home);
+        // Start-up applies the settings, which stops the (never started) reaction server.
+        ASSERT_TRUE(program.waitForLine("[Bonkly] Codex reaction server stopped\n"))
+            << program.stderrText().toStdString();
+
+        const qsizetype beforeSignal = program.stderrText().size();
+        const pid_t pid = pid_t(program.process().processId());
+        ::kill(pid, c.signalNumber);
+        const QDeadlineTimer deadline(generousWaitMs);
+        if (c.repeatedUntilGone) {
+            // The process is reaped only inside waitForFinished, so the pid cannot be reused meanwhile.
+            while (!program.process().waitForFinished(1) && !deadline.hasExpired())
+                ::kill(pid, c.signalNumber);
+        }
+        if (program.process().state() != QProcess::NotRunning)
+            program.process().waitForFinished(int(deadline.remainingTime()));
+        ASSERT_EQ(program.process().state(), QProcess::NotRunning);
+        EXPECT_TRUE(program.stderrText().mid(beforeSignal).contains("[Bonkly] Codex reaction server stopped\n"))
+            << "no orderly stop: " << program.stderrText().toStdString();
+        EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit) << "ended by a signal";
+        EXPECT_EQ(program.process().exitCode(), 0) << program.stderrText().toStdString();
+    }
+}
+
+TEST(Program, StartedWithHangUpsIgnoredOutlivesTheTerminal)
+{
+    TempHome home;
+    RunningProgram program(home, [] { ::signal(SIGHUP, SIG_IGN); }); // as nohup starts it
+    ASSERT_TRUE(program.waitForLine("[Bonkly] Codex reaction server stopped\n")) << program.stderrText().toStdString();
+
+    ::kill(pid_t(program.process().processId()), SIGHUP);
+    // Nothing to wait for when the signal is ignored: give a program that would stop ample time to do so.
+    EXPECT_FALSE(program.process().waitForFinished(1000)) << program.stderrText().toStdString();
+
+    ::kill(pid_t(program.process().processId()), SIGTERM);
+    ASSERT_TRUE(program.process().waitForFinished(generousWaitMs));
     EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process().exitCode(), 0) << program.stderrText().toStdString();
 }

@@ -16,8 +16,6 @@ public:
     void stop() override { m_reader.stop(); }
     void setOnSample(SampleCallback onSample) override { m_reader.setOnSample(std::move(onSample)); }
 
-    AccelerometerReader& reader() { return m_reader; }
-
 private:
     AccelerometerReader m_reader;
 };

@@ -25,8 +25,6 @@ public:
         m_effect.setIntensityMultiplier(intensityMultiplier);
     }
 
-    Effect& effect() { return m_effect; }
-
 private:
     Effect m_effect;
 };

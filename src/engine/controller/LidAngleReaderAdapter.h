@@ -26,8 +26,6 @@ public:
         });
     }
 
-    LidAngleReader& reader() { return m_reader; }
-
 private:
     LidAngleReader m_reader;
 };

@@ -15,8 +15,6 @@ public:
     void stop() override { m_monitor.stop(); }
     void setOnUSBEvent(EventCallback onUSBEvent) override { m_monitor.setOnUSBEvent(std::move(onUSBEvent)); }
 
-    USBMonitor& monitor() { return m_monitor; }
-
 private:
     USBMonitor m_monitor;
 };

@@ -1,6 +1,10 @@
 #include "platform/backlight/LogindBacklightWriter.h"
 
+#include "support/DiagnosticsCapture.h"
+#include "support/QtMessageCapture.h"
+
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QObject>
 #include <QProcess>
@@ -92,13 +96,34 @@ TEST(LogindBacklightWriter, AsksTheSessionForEachLevelInOrder)
 
 TEST(LogindBacklightWriter, WithoutALoginManagerWritesFailQuietly)
 {
-    PrivateBus bus;
-    ASSERT_FALSE(bus.address.isEmpty());
-    LogindBacklightWriter writer(QDBusConnection::connectToBus(bus.address, QStringLiteral("writer")));
-    QDBusConnection::disconnectFromBus(QStringLiteral("fake-login1"));
-    writer.setBrightness(QStringLiteral("backlight"), QStringLiteral("panel"), 1);
-    writer.waitForWrites();
-    SUCCEED();
+    struct Case
+    {
+        const char* name;
+        bool busRunning; // else the writer's connection never reached a bus
+    };
+    const Case cases[] = {{"no login manager on the bus", true}, {"no bus at all", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrivateBus bus;
+        ASSERT_FALSE(bus.address.isEmpty());
+        const QString address = c.busRunning ? bus.address : QStringLiteral("unix:path=/nonexistent/bonkly-bus");
+        LogindBacklightWriter writer(QDBusConnection::connectToBus(address, QStringLiteral("writer")));
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake-login1"));
+
+        const DiagnosticsCapture diagnostics;
+        const QtMessageCapture qtMessages;
+        QElapsedTimer waited;
+        waited.start();
+        for (const quint32 level : {1u, 2u}) {
+            writer.setBrightness(QStringLiteral("backlight"), QStringLiteral("panel"), level);
+            writer.waitForWrites();
+        }
+        // Refused at once, not given up on after the bus's call time-out of 25 s.
+        EXPECT_LT(waited.elapsed(), 20000);
+        EXPECT_TRUE(bus.session.calls().isEmpty());
+        EXPECT_EQ(diagnostics.raw(), "");
+        EXPECT_EQ(qtMessages.messages(), QStringList());
+    }
 }
 
 #include "LogindBacklightWriterTest.moc"

@@ -1,4 +1,4 @@
-#include "app/EngineFactory.h"
+#include "app/MachineEngineFactory.h"
 
 #include "analytics/AnalyticsLite.h"
 #include "common/MonotonicClock.h"
@@ -28,7 +28,7 @@ namespace {
 // Everything the parts hold by reference, kept together for the life of the engine.
 struct PlatformServices
 {
-    PlatformServices(const EngineFactory::Roots& roots)
+    PlatformServices(const MachineEngineFactory::Roots& roots)
         : hid(roots.sysfs, roots.dev)
         , machineModel(roots.sysfs)
         , usb(roots.sysfs, roots.proc)
@@ -51,18 +51,18 @@ struct PlatformServices
 
 } // namespace
 
-EngineFactory::EngineFactory(AppDelegate::Environment environment, Roots roots)
+MachineEngineFactory::MachineEngineFactory(AppDelegate::Environment environment, Roots roots)
     : m_environment(std::move(environment))
     , m_roots(std::move(roots))
 {}
 
-QString EngineFactory::resourceFolder(const QString& installPrefix)
+QString MachineEngineFactory::resourceFolder(const QString& installPrefix)
 {
     const QString installed = installPrefix + QLatin1String("/share/bonkly");
     return QFileInfo(installed).isDir() ? installed : QStringLiteral(BONKLY_SOURCE_RESOURCES);
 }
 
-AppDelegate::Engine EngineFactory::operator()(SettingsStore& settings, Notifications& notifications) const
+AppDelegate::Engine MachineEngineFactory::operator()(SettingsStore& settings, Notifications& notifications) const
 {
     auto services = std::make_shared<PlatformServices>(m_roots);
     SlapControllerParts parts;

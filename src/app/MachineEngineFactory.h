@@ -7,7 +7,7 @@
 
 // Builds the engine from this machine's real parts: the motion, lid and USB sensors over sysfs, /dev and
 // /proc, the audio output, the effects over every screen and the action runner. Main thread.
-class EngineFactory
+class MachineEngineFactory
 {
 public:
     struct Roots
@@ -18,7 +18,7 @@ public:
         QString resourceFolder; // the built-in voice packs and agent sounds
     };
 
-    EngineFactory(AppDelegate::Environment environment, Roots roots);
+    MachineEngineFactory(AppDelegate::Environment environment, Roots roots);
 
     // The installed resources below the prefix when they exist, else those of the source tree.
     static QString resourceFolder(const QString& installPrefix);
