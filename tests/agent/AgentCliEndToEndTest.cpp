@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -121,8 +122,19 @@ TEST(AgentCli, ReactionsOfOneTurnReachTheProgram)
     ASSERT_TRUE(finished) << report;
     ASSERT_EQ(turn.exitCode(), 0) << report;
 
-    // The agent took every hook of the block and reported nothing about it.
-    EXPECT_EQ(contents(output + "/trust.out"), "8\n") << report;
+    // The agent took every hook of the block with its time limit, had nothing to say about it, and trusts
+    // each one now.
+    QList<QByteArray> hooks = contents(output + "/trust.out").trimmed().split('\n');
+    std::sort(hooks.begin(), hooks.end());
+    const QList<QByteArray> expected = {"permissionRequest timeout=2 trusted",
+                                        "postCompact timeout=2 trusted",
+                                        "postToolUse timeout=2 trusted",
+                                        "preCompact timeout=2 trusted",
+                                        "preToolUse timeout=2 trusted",
+                                        "sessionStart timeout=2 trusted",
+                                        "stop timeout=2 trusted",
+                                        "userPromptSubmit timeout=2 trusted"};
+    EXPECT_EQ(hooks, expected) << report;
     for (const char* reaction : {"hook=SessionStart variant=startup ",
                                  "hook=PreToolUse variant=toolStart ",
                                  "hook=PostToolUse variant=testsFailed ",

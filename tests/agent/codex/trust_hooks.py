@@ -4,7 +4,9 @@ agent's app server for its hooks and records each one's current hash through the
 
     trust_hooks.py <codex executable> <working folder>
 
-Prints the number of hooks trusted; exits 1 when the server does not answer as expected.
+Prints what the agent then reports of each hook, one line each in the agent's order: its event, its time
+limit in seconds and its trust status; and each warning or error the agent has about the hooks. Exits 1
+when the server does not answer as expected.
 """
 import json
 import subprocess
@@ -42,22 +44,27 @@ class AppServer:
             self.process.kill()
 
 
+def list_hooks(server, cwd):
+    listing = server.request("hooks/list", {"cwds": [cwd]})
+    for entry in listing["data"]:
+        for problem in entry["warnings"] + [error["message"] for error in entry["errors"]]:
+            print("agent reports: " + problem)
+    return [hook for entry in listing["data"] for hook in entry["hooks"]]
+
+
 def main():
     executable, cwd = sys.argv[1], sys.argv[2]
     server = AppServer(executable, cwd)
     try:
         server.request("initialize", {"clientInfo": {"name": "bonkly-tests", "version": "1"}})
         server.send({"jsonrpc": "2.0", "method": "initialized"})
-        listing = server.request("hooks/list", {"cwds": [cwd]})
-        hooks = [hook for entry in listing["data"] for hook in entry["hooks"]]
-        for entry in listing["data"]:
-            for problem in entry["warnings"] + [error["message"] for error in entry["errors"]]:
-                print("agent reports: " + problem, file=sys.stderr)
+        hooks = list_hooks(server, cwd)
         edits = [{"keyPath": "hooks.state.%s.trusted_hash" % json.dumps(hook["key"]), "value": hook["currentHash"],
                   "mergeStrategy": "upsert"} for hook in hooks if hook["trustStatus"] != "trusted"]
         if edits:
             server.request("config/batchWrite", {"edits": edits})
-        print(len(hooks))
+        for hook in list_hooks(server, cwd):
+            print("%s timeout=%d %s" % (hook["eventName"], hook["timeoutSec"], hook["trustStatus"]))
     finally:
         server.close()
 
