@@ -29,6 +29,7 @@ PROGRAM = r'''
 # expressions it loads) would cost every hook run more than the rest of the program.
 from _json import encode_basestring_ascii, make_encoder, make_scanner
 
+
 def data_home():
     # The same folder the program resolves for its own data.
     return os.environ.get("XDG_DATA_HOME") or os.path.join(os.path.expanduser("~"), ".local", "share")
