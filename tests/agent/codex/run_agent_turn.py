@@ -79,8 +79,9 @@ def main():
         steps.done("hooks trusted")
 
         port_file = output / "model.port"
-        commands = ["sleep 1; npm test", "sleep 1; ls"]
-        model = subprocess.Popen([sys.executable, "-I", str(TOOLS / "mock_model_server.py"), str(port_file), "1.5"]
+        # Each step lasts longer than any reaction cooldown, so every reaction of the turn is played.
+        commands = ["sleep 2; npm test", "sleep 2; ls"]
+        model = subprocess.Popen([sys.executable, "-I", str(TOOLS / "mock_model_server.py"), str(port_file), "2"]
                                  + commands, env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             wait_for(port_file.exists, "the model server")
