@@ -20,11 +20,14 @@ import os
 import sys
 import time
 
+PORT = @PORT@
+
+# Compiling the program costs a run more than all of its work, and the agent waits for every run, so the
+# compiled form is kept in the user's cache folder and used while it matches this text and interpreter.
+PROGRAM = r'''
 # The JSON parser and writer of the json package without the package itself: importing it (and the regular
 # expressions it loads) would cost every hook run more than the rest of the program.
 from _json import encode_basestring_ascii, make_encoder, make_scanner
-
-PORT = @PORT@
 
 
 def data_home():
@@ -324,14 +327,21 @@ def is_edit_tool(tool, text):
     return has_any((tool + " " + text).lower(), EDIT_WORDS)
 
 
-def error_signature(command, text):
-    # Imported here: only failures need it, and loading it would cost every other event several milliseconds.
-    import hashlib
+def sha256_hex(data):
+    # The interpreter's own SHA-256, loaded only for failures: hashlib would load OpenSSL first, which costs
+    # more than the rest of the run.
+    try:
+        from _sha256 import sha256
+    except ImportError:
+        from hashlib import sha256
+    return sha256(data).hexdigest()
 
+
+def error_signature(command, text):
     lines = [short(line, 180) for line in text.split("\n") if has_any(line.lower(), ERROR_LINE_WORDS)]
     evidence = "\n".join(lines[:8]) if lines else short(text, 600)
     signed = normalized_command(command) + "|" + evidence
-    return hashlib.sha256(signed.encode("utf-8", errors="surrogatepass")).hexdigest()
+    return sha256_hex(signed.encode("utf-8", errors="surrogatepass"))
 
 
 def state_lock():
@@ -552,10 +562,62 @@ def main():
             os.close(lock)
     if allowed:
         send(item)
+'''
+
+
+def program_cache_path():
+    cache_home = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+    return os.path.join(cache_home, "Bonkly", "codex-hook-program")
+
+
+def cached_program(path):
+    import marshal
+
+    try:
+        fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_CLOEXEC)
+    except OSError:
+        return None
+    with os.fdopen(fd, "rb") as handle:
+        # Only a file of the user's own that nobody else may change is run.
+        status = os.fstat(handle.fileno())
+        if status.st_uid != os.getuid() or status.st_mode & 0o022:
+            return None
+        try:
+            version, text, code = marshal.loads(handle.read())
+        except Exception:
+            return None
+    return code if version == sys.version and text == PROGRAM else None
+
+
+def store_program(path, code):
+    import marshal
+
+    temporary = "%s.%d.tmp" % (path, os.getpid())
+    try:
+        os.makedirs(os.path.dirname(path), mode=0o700, exist_ok=True)
+        fd = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
+        with os.fdopen(fd, "wb") as handle:
+            handle.write(marshal.dumps((sys.version, PROGRAM, code)))
+        os.replace(temporary, path)
+    except Exception:
+        try:
+            os.unlink(temporary)
+        except OSError:
+            pass
+
+
+def compiled_program():
+    path = program_cache_path()
+    code = cached_program(path)
+    if code is None:
+        code = compile(PROGRAM, "bonkly-codex-hook", "exec")
+        store_program(path, code)
+    return code
 
 
 if __name__ == "__main__":
     try:
+        exec(compiled_program())
         main()
     except BaseException:
         pass

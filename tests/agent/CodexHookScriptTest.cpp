@@ -155,9 +155,10 @@ protected:
     HttpCaptureServer server;
     CodexHookInstaller installer{home.path(), home.dataHome(), server.port()};
 
+    QSet<QString> m_filesBefore;
+
 private:
     int m_lock = -1;
-    QSet<QString> m_filesBefore;
 };
 
 void expectSent(const std::optional<Sent>& sent, const Sent& expected)
@@ -438,9 +439,10 @@ TEST_F(CodexHookScriptTest, RemovesThePayloadFileWhenTerminated)
     startScript(process, "SessionStart");
     ASSERT_TRUE(process.waitForStarted(30000));
     QDeadlineTimer deadline(30000);
-    while (payloadFiles() == QSet<QString>() && !deadline.hasExpired())
+    // Files that an earlier, killed run left behind are not this run's.
+    while (payloadFiles() == m_filesBefore && !deadline.hasExpired())
         QThread::msleep(5);
-    ASSERT_FALSE(payloadFiles().isEmpty()) << "the script never created its payload file";
+    ASSERT_NE(payloadFiles(), m_filesBefore) << "the script never created its payload file";
     // As the agent gives up on a hook: a signal, then the end of the payload pipe.
     process.terminate();
     process.closeWriteChannel();
@@ -637,4 +639,38 @@ TEST_F(CodexHookScriptTest, ATricklingPeerCannotHoldTheAgentUp)
     EXPECT_TRUE(trickler.accepted());
     // The answer would take half a minute; the script must have given up on it long before.
     EXPECT_TRUE(trickler.clientLeftEarly());
+}
+
+TEST_F(CodexHookScriptTest, CompiledProgramIsKeptOnlyWhileItCanBeTrusted)
+{
+    const QString cache = home.path() + "/.cache/Bonkly/codex-hook-program";
+    ASSERT_TRUE(react("SessionStart", "{}"));
+    ASSERT_TRUE(QFile::exists(cache));
+    EXPECT_EQ(QFile::permissions(cache), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+
+    struct Case
+    {
+        const char* name;
+        std::optional<QByteArray> contents;
+        QFile::Permissions permissions;
+    };
+    const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner;
+    const std::vector<Case> cases = {
+        {"damaged", "not a compiled program", own},
+        {"empty", "", own},
+        {"sound but writable by others", std::nullopt, own | QFile::WriteOther | QFile::WriteGroup},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(statePath());
+        if (c.contents)
+            home.writeFile(".cache/Bonkly/codex-hook-program", *c.contents);
+        ASSERT_TRUE(QFile::setPermissions(cache, c.permissions));
+        expectSent(react("UserPromptSubmit", "{}"), {"prompt", 1, "", "prompt submitted"});
+        // A file that could not be used is replaced by a sound one of the user's own.
+        QFile file(cache);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_NE(file.readAll(), "not a compiled program");
+        EXPECT_EQ(QFile::permissions(cache), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
 }
