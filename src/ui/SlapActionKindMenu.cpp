@@ -4,6 +4,7 @@
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
@@ -114,11 +115,25 @@ void SlapActionKindMenu::paintEvent(QPaintEvent*)
     const QPixmap chevron = Symbols::pixmap(QStringLiteral("chevron.down"), size, chevronColour(), devicePixelRatioF());
     const QPointF chevronOrigin(content.left() + titleWidth + spacing, content.center().y() - size / 2);
     painter.drawPixmap(QRectF(chevronOrigin, QSizeF(size, size)), chevron, QRectF(chevron.rect()));
-    if (hasFocus()) {
+    if (hasFocus() && m_showsFocus) {
         painter.setPen(QPen(Theme::accent(), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), cornerRadius, cornerRadius);
     }
+}
+
+// The ring marks where the keyboard is; focus the window hands out on opening is not shown.
+void SlapActionKindMenu::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    m_showsFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void SlapActionKindMenu::focusOutEvent(QFocusEvent* event)
+{
+    m_showsFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 void SlapActionKindMenu::openMenu()

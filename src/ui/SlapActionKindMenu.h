@@ -34,10 +34,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void openMenu();
 
     SlapActionKind m_kind = SlapActionKind::none;
+    bool m_showsFocus = false;
     QMenu* m_menu;
 };
