@@ -314,3 +314,19 @@ TEST_F(SlapActionRuleEditorTest, ShowsARuleChangedElsewhere)
     EXPECT_TRUE(editors[0]->addressField()->isVisible());
     EXPECT_EQ(editors[0]->addressField()->text(), "example.com/elsewhere");
 }
+
+TEST_F(SlapActionRuleEditorTest, LongNameEndsInAnEllipsisOnOneLine)
+{
+    const QString name = QString("Application With A Name Far Too Long ").repeated(4).trimmed();
+    chooser->answer = home.writeFile(".local/share/applications/long.desktop",
+                                     ("[Desktop Entry]\nType=Application\nExec=long\nName=" + name + "\n").toUtf8());
+    SlapActionRuleEditor* editor = editors[0];
+    choose(editor, "Open Application");
+    QTest::mouseClick(editor->chooseButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->applicationNameLabel()->text().endsWith(u'…'); }));
+    EXPECT_EQ(editor->applicationNameText(), name);
+    const QLabel* label = editor->applicationNameLabel();
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width());
+    EXPECT_LE(editor->chooseButton()->geometry().right(), editor->width());
+    EXPECT_EQ(window->width(), 576);
+}
