@@ -46,6 +46,35 @@ QImage render(QWidget& widget, qreal ratio)
     return image;
 }
 
+void showActions(BonklyMainLayout& layout)
+{
+    layout.selectTab(AppTab::actions);
+}
+
+void addActionsStates(std::vector<State>& states)
+{
+    const QString chosenEntry =
+        QStringLiteral(BONKLY_TEST_FIXTURES "/workspace/data-home/applications/org.example.Editor.desktop");
+    states.push_back({"actions-close-all-apps",
+                      [](DashboardFixture& fixture) {
+                          fixture.settings().setLightSlapAction({SlapActionKind::closeAllAppsDangerous, {}, {}});
+                      },
+                      showActions});
+    states.push_back({"actions-open-application",
+                      [chosenEntry](DashboardFixture& fixture) {
+                          fixture.settings().setLightSlapAction({SlapActionKind::openApplication, {}, {}});
+                          fixture.settings().setMediumSlapAction({SlapActionKind::openApplication, chosenEntry, {}});
+                      },
+                      showActions});
+    states.push_back({"actions-open-web-page",
+                      [](DashboardFixture& fixture) {
+                          fixture.settings().setLightSlapAction({SlapActionKind::openWebsite, {}, {}});
+                          fixture.settings().setHardSlapAction(
+                              {SlapActionKind::openWebsite, {}, QStringLiteral("https://example.org/welcome")});
+                      },
+                      showActions});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,6 +98,7 @@ int main(int argc, char** argv)
         }
     }
     states.push_back({"general-lights-hovered", {}, hoverLights});
+    addActionsStates(states);
 
     int written = 0;
     for (const State& state : states) {
