@@ -1,10 +1,15 @@
 #include "ui/ApplicationChooserDialog.h"
 
 #include "support/QtPrinters.h"
+#include "support/TempHome.h"
+#include "ui/DesktopApplicationChooser.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,4 +85,58 @@ TEST(ApplicationChooserDialog, TypingANameSelectsIt)
     dialog.list()->setFocus();
     QTest::keyClicks(dialog.list(), "te");
     EXPECT_EQ(dialog.selectedPath(), "/apps/editor.desktop");
+}
+
+namespace {
+
+// Acts on the modal chooser once its loop runs, as the user would; a failed step closes it, so the test
+// ends rather than waiting in the modal loop.
+void whenChooserOpens(const std::function<void(ApplicationChooserDialog&)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<ApplicationChooserDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+QListWidgetItem* itemNamed(const ApplicationChooserDialog& dialog, const QString& name)
+{
+    const QList<QListWidgetItem*> items = dialog.list()->findItems(name, Qt::MatchExactly);
+    return items.value(0);
+}
+
+} // namespace
+
+TEST(DesktopApplicationChooser, RunsModallyOverTheSessionsApplications)
+{
+    TempHome home;
+    const QString mine = home.writeFile(".local/share/applications/mine.desktop",
+                                        "[Desktop Entry]\nType=Application\nName=Mine\nExec=mine\n");
+    const QByteArray savedDataDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", BONKLY_TEST_FIXTURES "/workspace/data-dir");
+    QWidget window;
+    window.show();
+    DesktopApplicationChooser chooser;
+
+    whenChooserOpens([](ApplicationChooserDialog& dialog) {
+        EXPECT_TRUE(dialog.isModal());
+        EXPECT_NE(itemNamed(dialog, "System Editor"), nullptr);
+        QListWidgetItem* item = itemNamed(dialog, "Mine");
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(dialog.list()->viewport(), Qt::LeftButton, {}, dialog.list()->visualItemRect(item).center());
+        QTest::mouseClick(dialog.chooseButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(chooser.chooseApplication(&window), mine);
+
+    whenChooserOpens([](ApplicationChooserDialog& dialog) {
+        QListWidgetItem* item = itemNamed(dialog, "Mine");
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(dialog.list()->viewport(), Qt::LeftButton, {}, dialog.list()->visualItemRect(item).center());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(chooser.chooseApplication(&window), std::nullopt);
+    qputenv("XDG_DATA_DIRS", savedDataDirs);
 }
