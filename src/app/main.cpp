@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/MachineEngineFactory.h"
 #include "app/MessageBoxAlertPresenter.h"
+#include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 
 #include <QApplication>
@@ -36,6 +37,10 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral(BONKLY_APP_ID));
     app.setQuitOnLastWindowClosed(false);
 
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    if (!instance.claim())
+        return 0;
+
     TerminationSignals terminationSignals;
     QObject::connect(
         &terminationSignals, &TerminationSignals::terminationRequested, &app, [] { QCoreApplication::quit(); });
@@ -44,6 +49,7 @@ int main(int argc, char** argv)
     const MachineEngineFactory::Roots roots{
         "/sys", "/dev", "/proc", MachineEngineFactory::resourceFolder(paths.installPrefix)};
     AppDelegate delegate(paths, MachineEngineFactory(paths, roots), std::make_unique<MessageBoxAlertPresenter>());
+    QObject::connect(&instance, &SingleInstance::showRequested, &delegate, &AppDelegate::showDashboard);
     delegate.applicationDidFinishLaunching();
     const int status = app.exec();
     delegate.applicationWillTerminate();

@@ -1,10 +1,17 @@
 #pragma once
 
+#include "engine/settings/SlapActionRule.h"
+#include "engine/settings/SlapActionTrigger.h"
+#include "ui/Binding.h"
+
 #include <QWidget>
 
 class BonklyControlsView;
+class SettingsStore;
+class SlapActionRuleEditor;
 
-// The Actions tab's page of the dashboard. Main thread.
+// The Actions tab: one rule editor per force level, light, medium and hard, their parts in one column.
+// Main thread.
 class ActionsPage final : public QWidget
 {
     Q_OBJECT
@@ -12,6 +19,12 @@ class ActionsPage final : public QWidget
 public:
     explicit ActionsPage(BonklyControlsView& view, QWidget* parent = nullptr);
 
+    // The trigger's rule in the store: read with rule(for:), written to its property, which stores the
+    // JSON and posts "settingsChanged".
+    static Binding<SlapActionRule> ruleBinding(SettingsStore& settings, SlapActionTrigger trigger);
+
+    SlapActionRuleEditor* editor(SlapActionTrigger trigger) const;
+
 private:
-    BonklyControlsView& m_view;
+    QList<SlapActionRuleEditor*> m_editors;
 };

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "ui/DesktopApplicationChooser.h"
+
+#include <memory>
+
 // The outside services that the dashboard's pages call (choosers, openers), one member each, so that tests
 // can put their own in place of the desktop's.
 struct DashboardServices
-{};
+{
+    std::shared_ptr<ApplicationChooser> applicationChooser = std::make_shared<DesktopApplicationChooser>();
+};
