@@ -211,6 +211,7 @@ QWidget* OnboardingView::makeContent()
     column->addWidget(makeText(QStringLiteral("Taps also work."), 22, 0.9));
     column->addStretch(1);
     m_progressLabel = makeText(QString(), 12.5, 0.72);
+    m_progressLabel->setObjectName(QStringLiteral("progress"));
     column->addWidget(m_progressLabel);
     m_noSensorLabel =
         makeText(QStringLiteral("No motion sensor found. See “Sensor access” in the README."), 12.5, 0.86);
