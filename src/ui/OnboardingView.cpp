@@ -3,9 +3,10 @@
 #include "engine/controller/SlapController.h"
 #include "engine/settings/SettingsStore.h"
 #include "ui/DashboardContext.h"
-#include "ui/OnboardingWindowLights.h"
+#include "ui/Logo.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
+#include "ui/WindowLights.h"
 
 #include <QGraphicsBlurEffect>
 #include <QGraphicsDropShadowEffect>
@@ -80,13 +81,13 @@ void drawCloud(QPainter& painter, const Cloud& cloud)
     }
 }
 
-// A Gaussian-looking blur of the whole image; Qt's blur radius is about three standard deviations.
+// A Gaussian-looking blur of the whole image; Qt's blur radius is about two standard deviations.
 QImage blurred(const QImage& source, qreal radius)
 {
     QGraphicsScene scene;
     auto* item = new QGraphicsPixmapItem(QPixmap::fromImage(source));
     auto* blur = new QGraphicsBlurEffect;
-    blur->setBlurRadius(radius * 3);
+    blur->setBlurRadius(radius * 2);
     blur->setBlurHints(QGraphicsBlurEffect::QualityHint);
     item->setGraphicsEffect(blur);
     scene.addItem(item);
@@ -108,7 +109,8 @@ QPixmap roundedLogo(qreal devicePixelRatio)
     QPainterPath clip;
     clip.addRoundedRect(QRectF(0, 0, pixels, pixels), 24 * devicePixelRatio, 24 * devicePixelRatio);
     painter.setClipPath(clip);
-    QSvgRenderer(QStringLiteral(":/images/logo.svg")).render(&painter, QRectF(0, 0, pixels, pixels));
+    const QPixmap source = Logo::pixmap(logoSize, devicePixelRatio);
+    painter.drawPixmap(QRectF(0, 0, pixels, pixels), source, QRectF(source.rect()));
     painter.end();
     logo.setDevicePixelRatio(devicePixelRatio);
     return logo;
@@ -130,7 +132,7 @@ OnboardingView::OnboardingView(DashboardContext& context, QWidget* parent)
     stack->setContentsMargins(42, 28, 42, 28);
     stack->setSpacing(0);
     stack->addWidget(makeContent());
-    auto* lights = new OnboardingWindowLights(this);
+    auto* lights = new WindowLights(this);
     lights->move(12, 12);
     lights->raise();
 
@@ -259,6 +261,7 @@ QPushButton* OnboardingView::makeContinueButton()
                                          " background: rgba(255, 255, 255, 0.16); }"
                                          "QPushButton:hover { background: rgba(255, 255, 255, 0.26); }"
                                          "QPushButton:pressed { background: rgba(255, 255, 255, 0.34); }"));
+    button->setObjectName(QStringLiteral("continue"));
     connect(button, &QPushButton::clicked, this, [this] { finishOnboarding(); });
     return button;
 }
@@ -318,7 +321,7 @@ void OnboardingView::renderCachedImages(qreal devicePixelRatio)
     m_background = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     m_background.fill(Qt::transparent);
     QPainter background(&m_background);
-    QSvgRenderer(QStringLiteral(":/images/bg.svg")).render(&background, QRectF(QPointF(0, 0), pixels));
+    QSvgRenderer(QStringLiteral(":/bonkly/images/bg.svg")).render(&background, QRectF(QPointF(0, 0), pixels));
     background.end();
 
     QImage sharp(pixels, QImage::Format_ARGB32_Premultiplied);

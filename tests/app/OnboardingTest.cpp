@@ -1,5 +1,6 @@
 #include "app/AlertPresenter.h"
 #include "app/AppDelegate.h"
+#include "app/DashboardWindow.h"
 #include "app/EngineFactory.h"
 #include "app/MenuSelector.h"
 #include "engine/controller/SlapController.h"
@@ -8,8 +9,10 @@
 #include "support/FakeHidrawTree.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
-#include "ui/DashboardContext.h"
+#include "ui/BonklyMainLayout.h"
+#include "ui/ContentView.h"
 #include "ui/OnboardingView.h"
+#include "ui/WindowLights.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,7 +43,7 @@ public:
 };
 
 // The delegate over the real engine in a temporary HOME whose sysfs and /dev hold the motion sensor as a
-// FIFO (or nothing), with the onboarding screen of its dashboard.
+// FIFO (or nothing); start-up shows the dashboard window.
 struct Onboarding
 {
     explicit Onboarding(bool withSensor = true, const std::function<void(IniUserDefaults&)>& stored = {})
@@ -68,18 +71,16 @@ struct Onboarding
         delegate = std::make_unique<AppDelegate>(
             environment, EngineFactory(environment, roots), std::make_unique<SilentAlertPresenter>());
         delegate->applicationDidFinishLaunching();
-        context = std::make_unique<DashboardContext>(
-            DashboardContext{delegate->settings(), delegate->slapController(), delegate->notifications(), {}, {}});
-        view = std::make_unique<OnboardingView>(*context);
     }
-    ~Onboarding()
-    {
-        view.reset();
-        delegate->applicationWillTerminate();
-    }
+    ~Onboarding() { delegate->applicationWillTerminate(); }
 
+    DashboardWindow& window() const { return *delegate->dashboardWindow(); }
+    ContentView& content() const { return *window().contentView(); }
+    // The screen the window shows, null once the main layout took its place.
+    OnboardingView* view() const { return qobject_cast<OnboardingView*>(content().currentView()); }
     SettingsStore& settings() const { return delegate->settings(); }
-    QString progressText() const { return view->findChild<QLabel*>(QStringLiteral("progress"))->text(); }
+    QString progressText() const { return view()->findChild<QLabel*>(QStringLiteral("progress"))->text(); }
+    QPushButton* continueButton() const { return view()->findChild<QPushButton*>(QStringLiteral("continue")); }
 
     void feed(double zInG)
     {
@@ -114,20 +115,18 @@ struct Onboarding
     DiagnosticsCapture diagnostics;
     FakeHidrawTree tree;
     std::unique_ptr<AppDelegate> delegate;
-    std::unique_ptr<DashboardContext> context;
-    std::unique_ptr<OnboardingView> view;
 };
 
 } // namespace
 
-TEST(OnboardingView, ThreeSlapsCompleteOnboardingWithPain)
+TEST(OnboardingView, ThreeSlapsCompleteOnboardingWithPainAndTheMainLayoutTakesOver)
 {
     Onboarding app(true, [](IniUserDefaults& defaults) { defaults.setBool(QStringLiteral("isEnabled"), false); });
     QSignalSpy completed(&app.delegate->notifications(), &Notifications::onboardingCompleted);
-    app.view->show();
+    ASSERT_NE(app.view(), nullptr);
     EXPECT_TRUE(app.settings().isEnabled());
     EXPECT_EQ(app.settings().voicePack().rawValue(), QStringLiteral("pain"));
-    EXPECT_FALSE(app.view->findChild<QPushButton*>()->isVisibleTo(app.view.get()));
+    EXPECT_FALSE(app.continueButton()->isVisibleTo(app.view()));
     EXPECT_EQ(app.progressText(), QStringLiteral("0/3"));
 
     for (const char* expected : {"1/3", "2/3", "3/3"}) {
@@ -140,6 +139,9 @@ TEST(OnboardingView, ThreeSlapsCompleteOnboardingWithPain)
     EXPECT_EQ(completed.count(), 1);
     EXPECT_EQ(app.storedFile().textForKey(QStringLiteral("voicePack")), QStringLiteral("pain"));
     EXPECT_EQ(app.storedFile().boolForKey(QStringLiteral("onboardingComplete")), true);
+    ASSERT_NE(app.content().mainLayout(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.content().isTransitioning(); }, generousWaitMs));
+    EXPECT_EQ(app.content().findChildren<OnboardingView*>().size(), 0);
 
     // Later slaps and a later pack choice are not undone by a second completion.
     app.delegate->perform(MenuSelector::selectVoicePack, QStringLiteral("goat"));
@@ -152,8 +154,7 @@ TEST(OnboardingView, ThreeSlapsCompleteOnboardingWithPain)
 TEST(OnboardingView, CountsFromTheStartingCountThroughAResetAndKeepsPainOverAMenuChoice)
 {
     Onboarding app(true, [](IniUserDefaults& defaults) { defaults.setInteger(QStringLiteral("totalSlapCount"), 2); });
-    app.view->show();
-    EXPECT_EQ(app.view->startingSlapCount(), 2);
+    EXPECT_EQ(app.view()->startingSlapCount(), 2);
     app.slap();
     EXPECT_EQ(app.progressText(), QStringLiteral("1/3"));
 
@@ -171,28 +172,53 @@ TEST(OnboardingView, CountsFromTheStartingCountThroughAResetAndKeepsPainOverAMen
     EXPECT_EQ(app.storedFile().textForKey(QStringLiteral("voicePack")), QStringLiteral("pain"));
 }
 
-TEST(OnboardingView, SwitchesTheProgramOnOnlyWhenOff)
+TEST(OnboardingView, ComingOnScreenSwitchesTheProgramOnOnlyWhenOff)
 {
-    for (const bool storedOn : {false, true}) {
-        SCOPED_TRACE(storedOn ? "stored on" : "stored off");
-        Onboarding app(true,
-                       [&](IniUserDefaults& defaults) { defaults.setBool(QStringLiteral("isEnabled"), storedOn); });
-        QSignalSpy writes(&app.settings(), &SettingsStore::isEnabledChanged);
-        app.view->show();
+    Onboarding app;
+    for (const bool wasOn : {false, true}) {
+        SCOPED_TRACE(wasOn ? "was on" : "was off");
+        app.settings().setIsEnabled(wasOn);
+        int writes = 0;
+        QObject probe;
+        QObject::connect(&app.settings(), &SettingsStore::isEnabledChanged, &probe, [&] { ++writes; });
+        app.view()->handleAppear();
         EXPECT_TRUE(app.settings().isEnabled());
-        EXPECT_EQ(writes.count(), storedOn ? 0 : 1);
+        EXPECT_EQ(writes, wasOn ? 0 : 1);
     }
+}
+
+TEST(OnboardingView, TheRedLightLeavesItIncompleteAndTheNextShowDashboardShowsItAgain)
+{
+    Onboarding app;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
+    app.slap();
+    OnboardingView* first = app.view();
+    EXPECT_EQ(app.progressText(), QStringLiteral("1/3"));
+    QApplication::setActiveWindow(&app.window());
+    auto* lights = first->findChild<WindowLights*>();
+    ASSERT_NE(lights, nullptr);
+    QTest::mouseClick(lights->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(app.window().isVisible());
+
+    // A slap while the window is away, then the screen comes back and counts from there.
+    app.slap();
+    app.delegate->showDashboard();
+    EXPECT_TRUE(app.window().isVisible());
+    EXPECT_FALSE(app.settings().onboardingComplete());
+    ASSERT_EQ(app.view(), first);
+    EXPECT_EQ(first->startingSlapCount(), 2);
+    EXPECT_EQ(app.progressText(), QStringLiteral("0/3"));
 }
 
 TEST(OnboardingView, WithoutASensorSaysSoAndOffersAWayOn)
 {
     Onboarding app(false);
-    app.view->show();
     EXPECT_TRUE(app.delegate->slapController().accelerometerStartFailed());
-    auto* way = app.view->findChild<QPushButton*>();
-    ASSERT_TRUE(way->isVisibleTo(app.view.get()));
+    QPushButton* way = app.continueButton();
+    ASSERT_TRUE(way->isVisibleTo(app.view()));
     EXPECT_EQ(way->text(), QStringLiteral("Continue without sensor"));
     QTest::mouseClick(way, Qt::LeftButton);
     EXPECT_TRUE(app.settings().onboardingComplete());
     EXPECT_EQ(app.storedFile().textForKey(QStringLiteral("voicePack")), QStringLiteral("pain"));
+    EXPECT_NE(app.content().mainLayout(), nullptr);
 }
