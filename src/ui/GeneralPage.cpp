@@ -100,7 +100,7 @@ QWidget* GeneralPage::makeSwitchCard()
         {"Show count in menu bar", "showCountInMenuBar"},
     };
     for (const Row& row : rows) {
-        if (row.property != rows[0].property)
+        if (&row != &rows[0])
             card->addDivider();
         auto* toggle = new CustomToggle(QString::fromUtf8(row.title), std::nullopt, card);
         toggle->bind(Binding<bool>::property(m_view.settings(), row.property));
