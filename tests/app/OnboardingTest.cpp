@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -197,6 +198,10 @@ TEST(OnboardingView, TheRedLightLeavesItIncompleteAndTheNextShowDashboardShowsIt
     QApplication::setActiveWindow(&app.window());
     auto* lights = first->findChild<WindowLights*>();
     ASSERT_NE(lights, nullptr);
+    QEnterEvent enter(
+        QPointF(26, 6), lights->mapTo(&app.window(), QPointF(26, 6)), lights->mapToGlobal(QPointF(26, 6)));
+    QCoreApplication::sendEvent(lights, &enter);
+    EXPECT_TRUE(lights->isHovering());
     QTest::mouseClick(lights->closeButton(), Qt::LeftButton);
     EXPECT_FALSE(app.window().isVisible());
 
