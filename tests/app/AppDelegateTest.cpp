@@ -50,9 +50,12 @@ struct Launched
         QDir(home.path()).mkpath(QStringLiteral("root/sys"));
         QDir(home.path()).mkpath(QStringLiteral("root/dev"));
         QDir(home.path()).mkpath(QStringLiteral("root/proc"));
-        if (stored) {
+        {
             IniUserDefaults defaults(home.configHome());
-            stored(defaults);
+            // Past the first-run screen, which would select its own pack when the dashboard opens.
+            defaults.setBool(QStringLiteral("onboardingComplete"), true);
+            if (stored)
+                stored(defaults);
         }
         const AppDelegate::Environment environment{home.path(),
                                                    home.configHome(),

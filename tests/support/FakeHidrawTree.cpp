@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 // clang-format off
@@ -109,6 +111,24 @@ void FakeHidrawTree::writeReport(const std::string& name, std::span<const std::u
     }
     if (::write(writer->second, report.data(), report.size()) != static_cast<ssize_t>(report.size()))
         throw std::runtime_error("short write to fake node");
+}
+
+bool FakeHidrawTree::waitUntilRead(const std::string& name, std::chrono::milliseconds timeout)
+{
+    const auto writer = m_writers.find(name);
+    if (writer == m_writers.end())
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int waiting = 0;
+        if (::ioctl(writer->second, FIONREAD, &waiting) != 0)
+            return false;
+        if (waiting == 0)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::yield();
+    }
 }
 
 void FakeHidrawTree::hangUp(const std::string& name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -43,6 +44,9 @@ public:
 
     // Writes one report into the device's FIFO in a single write, so it arrives whole.
     void writeReport(const std::string& name, std::span<const std::uint8_t> report);
+    // Waits until the reader has taken every byte written so far; false when `timeout` passed first. Writing
+    // one report at a time after this keeps the FIFO from joining reports.
+    bool waitUntilRead(const std::string& name, std::chrono::milliseconds timeout);
     // Closes the writing end: the reader sees the device go away.
     void hangUp(const std::string& name);
 

@@ -6,13 +6,17 @@
 #include "support/TempHome.h"
 #include "ui/BonklyMainLayout.h"
 #include "ui/ContentView.h"
+#include "ui/DropdownPill.h"
 #include "ui/OnboardingView.h"
+#include "ui/TabButton.h"
+#include "ui/ToggleSwitch.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -218,4 +222,29 @@ TEST(SingleInstance, ASocketLeftByACrashedRunDoesNotBlockStartUp)
     EXPECT_TRUE(instance.claim());
     SingleInstance later(runtime);
     EXPECT_FALSE(later.claim());
+}
+
+TEST(DashboardWindow, TabReachesEveryControlOfTheGeneralTab)
+{
+    Launched app;
+    DashboardWindow* window = app.window();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QSet<QWidget*> reached;
+    for (int press = 0; press < 24; ++press) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, Qt::Key_Tab);
+        reached.insert(QApplication::focusWidget());
+    }
+    QList<QWidget*> controls;
+    for (TabButton* button : window->findChildren<TabButton*>())
+        controls.append(button);
+    for (ToggleSwitch* toggle : window->findChildren<ToggleSwitch*>())
+        controls.append(toggle);
+    for (DropdownPill* pill : window->findChildren<DropdownPill*>())
+        controls.append(pill);
+    EXPECT_EQ(controls.size(), 10);
+    for (QWidget* control : controls)
+        EXPECT_TRUE(reached.contains(control)) << control->accessibleName().toStdString();
 }

@@ -2,6 +2,7 @@
 #include "ui/BonklyControlsView.h"
 #include "ui/BonklyMainLayout.h"
 #include "ui/ContentView.h"
+#include "ui/OnboardingView.h"
 #include "ui/TabBar.h"
 #include "ui/TabButton.h"
 #include "ui/WindowLights.h"
@@ -75,6 +76,35 @@ void addActionsStates(std::vector<State>& states)
                       showActions});
 }
 
+// The onboarding screen: before any slap, after two, and without a motion sensor (the fixture has none).
+int renderOnboarding(const QString& folder, qreal ratio)
+{
+    struct OnboardingState
+    {
+        QString name;
+        qint64 slaps;
+        bool sensorTried;
+    };
+    const OnboardingState onboardingStates[] = {
+        {"onboarding-0of3", 0, false}, {"onboarding-2of3", 2, false}, {"onboarding-no-sensor", 0, true}};
+    int written = 0;
+    for (const OnboardingState& state : onboardingStates) {
+        DashboardFixture fixture;
+        if (state.sensorTried)
+            fixture.context().controller.start();
+        ContentView content(fixture.context());
+        content.setAttribute(Qt::WA_DontShowOnScreen);
+        content.show();
+        fixture.settings().setTotalSlapCount(fixture.settings().totalSlapCount() + state.slaps);
+        QCoreApplication::processEvents();
+        const QString path = folder + "/" + state.name + ".png";
+        if (render(content, ratio).save(path))
+            ++written;
+        std::printf("%s\n", qPrintable(path));
+    }
+    return written == int(std::size(onboardingStates)) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,5 +150,6 @@ int main(int argc, char** argv)
             ++written;
         std::printf("%s\n", qPrintable(path));
     }
-    return written == int(states.size()) ? 0 : 1;
+    const int onboardingFailures = renderOnboarding(folder, ratio);
+    return written == int(states.size()) && onboardingFailures == 0 ? 0 : 1;
 }

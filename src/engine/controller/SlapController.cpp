@@ -84,10 +84,7 @@ void SlapController::connectCallbacks()
 
 void SlapController::start()
 {
-    if (!m_parts.accelerometer->start()) {
-        Diagnostics::log("WARNING: Could not start accelerometer");
-        Diagnostics::log("This Mac may not have a compatible sensor (requires M1+ MacBook)");
-    }
+    startAccelerometer();
     if (m_settings.usbMoanerEnabled())
         m_parts.usbMonitor->start();
     if (!m_settings.lidAngleSensorEnabled()) {
@@ -98,6 +95,19 @@ void SlapController::start()
         Diagnostics::log("WARNING: Could not start lid angle sensor");
         Diagnostics::log(m_parts.lidAngleReader->statusMessage().toStdString());
     }
+}
+
+void SlapController::startAccelerometer()
+{
+    const bool failed = !m_parts.accelerometer->start();
+    if (failed) {
+        Diagnostics::log("WARNING: Could not start accelerometer");
+        Diagnostics::log("This Mac may not have a compatible sensor (requires M1+ MacBook)");
+    }
+    if (failed == m_accelerometerStartFailed)
+        return;
+    m_accelerometerStartFailed = failed;
+    emit accelerometerStartFailedChanged();
 }
 
 void SlapController::updateDetectorConfig()

@@ -24,6 +24,7 @@ class SlapController final : public QObject
     Q_PROPERTY(QString lidAngleStatus READ lidAngleStatus NOTIFY lidAngleStatusChanged)
     Q_PROPERTY(double lidAngle READ lidAngle NOTIFY lidAngleChanged)
     Q_PROPERTY(double lidAngleVelocity READ lidAngleVelocity NOTIFY lidAngleVelocityChanged)
+    Q_PROPERTY(bool accelerometerStartFailed READ accelerometerStartFailed NOTIFY accelerometerStartFailedChanged)
 
 public:
     // Wires the parts and loads the stored pack and effect strengths; starts nothing. Cooldowns are
@@ -65,12 +66,15 @@ public:
     const QString& lidAngleStatus() const { return m_lidAngleStatus; }
     double lidAngle() const { return m_lidAngle; }
     double lidAngleVelocity() const { return m_lidAngleVelocity; }
+    // True when the last start() could not start the accelerometer; false before any start().
+    bool accelerometerStartFailed() const { return m_accelerometerStartFailed; }
 
 signals:
     void isLidAngleSensorAvailableChanged();
     void lidAngleStatusChanged();
     void lidAngleChanged();
     void lidAngleVelocityChanged();
+    void accelerometerStartFailedChanged();
 
 private:
     void connectCallbacks();
@@ -78,6 +82,7 @@ private:
     void reactToAgent(const AgentReaction& reaction);
     void runEffectsInSlapOrder(double intensity);
     void publishLidSample(double angle, double velocity, const QString& status);
+    void startAccelerometer();
     // True, and the time moved to now, when at least `cooldown` seconds passed since `last`.
     bool passCooldown(std::optional<double>& last, double cooldown);
     void recordLater(std::function<AnalyticsEvent()> makeEvent);
@@ -92,6 +97,7 @@ private:
     QString m_lidAngleStatus = QStringLiteral("Lid angle sensor not checked");
     double m_lidAngle = 0;
     double m_lidAngleVelocity = 0;
+    bool m_accelerometerStartFailed = false;
     // Empty stands for the distant past: the first reaction of each kind always passes.
     std::optional<double> m_lastSlapTime;
     std::optional<double> m_lastLidAngleReactionTime;

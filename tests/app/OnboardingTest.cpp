@@ -1,0 +1,229 @@
+#include "app/AlertPresenter.h"
+#include "app/AppDelegate.h"
+#include "app/DashboardWindow.h"
+#include "app/MachineEngineFactory.h"
+#include "app/MenuSelector.h"
+#include "engine/controller/SlapController.h"
+#include "platform/defaults/IniUserDefaults.h"
+#include "support/DiagnosticsCapture.h"
+#include "support/FakeHidrawTree.h"
+#include "support/QtPrinters.h"
+#include "support/TempHome.h"
+#include "ui/BonklyMainLayout.h"
+#include "ui/ContentView.h"
+#include "ui/OnboardingView.h"
+#include "ui/WindowLights.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int generousWaitMs = 30000;
+
+std::vector<std::uint8_t> report(double zInG)
+{
+    std::vector<std::uint8_t> bytes(18, 0);
+    const std::int32_t z = static_cast<std::int32_t>(zInG * 65536);
+    std::memcpy(bytes.data() + 14, &z, 4);
+    return bytes;
+}
+
+// Alerts would need a modal loop; these tests raise none.
+class SilentAlertPresenter final : public AlertPresenter
+{
+public:
+    void showAlert(const QString&, const QString&) override {}
+};
+
+// The delegate over the real engine in a temporary HOME whose sysfs and /dev hold the motion sensor as a
+// FIFO (or nothing); start-up shows the dashboard window.
+struct Onboarding
+{
+    explicit Onboarding(bool withSensor = true, const std::function<void(IniUserDefaults&)>& stored = {})
+    {
+        if (withSensor)
+            tree.addDevice(sensor, FakeHidrawTree::appleVendorID, 0x8104, FakeHidrawTree::motionSensorDescriptor);
+        QDir(home.path()).mkpath(QStringLiteral("proc"));
+        {
+            IniUserDefaults defaults(home.configHome());
+            // Slaps written back to back: no cooldown swallows one.
+            defaults.setDouble(QStringLiteral("cooldown"), 0);
+            if (stored)
+                stored(defaults);
+        }
+        const AppDelegate::Environment environment{home.path(),
+                                                   home.configHome(),
+                                                   home.dataHome(),
+                                                   QStringLiteral("/opt/bonkly/bin/bonkly"),
+                                                   "/nonexistent",
+                                                   0};
+        const MachineEngineFactory::Roots roots{tree.sysfsRoot(),
+                                                tree.devRoot(),
+                                                (home.path() + "/proc").toStdString(),
+                                                MachineEngineFactory::resourceFolder(QStringLiteral("/nonexistent"))};
+        delegate = std::make_unique<AppDelegate>(
+            environment, MachineEngineFactory(environment, roots), std::make_unique<SilentAlertPresenter>());
+        delegate->applicationDidFinishLaunching();
+    }
+    ~Onboarding() { delegate->applicationWillTerminate(); }
+
+    DashboardWindow& window() const { return *delegate->dashboardWindow(); }
+    ContentView& content() const { return *window().contentView(); }
+    // The screen the window shows, null once the main layout took its place.
+    OnboardingView* view() const { return qobject_cast<OnboardingView*>(content().currentView()); }
+    SettingsStore& settings() const { return delegate->settings(); }
+    QString progressText() const { return view()->findChild<QLabel*>(QStringLiteral("progress"))->text(); }
+    QPushButton* continueButton() const { return view()->findChild<QPushButton*>(QStringLiteral("continue")); }
+
+    void feed(double zInG)
+    {
+        tree.writeReport(sensor, report(zInG));
+        ASSERT_TRUE(tree.waitUntilRead(sensor, std::chrono::milliseconds(generousWaitMs)));
+    }
+    // Rest long enough to learn gravity and leave the refractory time, one sharp bump, rest again; then the
+    // count the controller posts to the main loop.
+    void slap()
+    {
+        const qint64 before = settings().totalSlapCount();
+        for (int i = 0; i < 300; ++i)
+            feed(1.0);
+        feed(3.0);
+        for (int i = 0; i < 150; ++i)
+            feed(1.0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settings().totalSlapCount() != before; }, generousWaitMs));
+    }
+    void slaps(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            slap();
+    }
+    bool waitForCompletion() const
+    {
+        return QTest::qWaitFor([&] { return settings().onboardingComplete(); }, generousWaitMs);
+    }
+    IniUserDefaults storedFile() const { return IniUserDefaults(home.configHome()); }
+
+    static inline const std::string sensor = "hidraw1";
+    TempHome home;
+    DiagnosticsCapture diagnostics;
+    FakeHidrawTree tree;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+} // namespace
+
+TEST(OnboardingView, ThreeSlapsCompleteOnboardingWithPainAndTheMainLayoutTakesOver)
+{
+    Onboarding app(true, [](IniUserDefaults& defaults) { defaults.setBool(QStringLiteral("isEnabled"), false); });
+    QSignalSpy completed(&app.delegate->notifications(), &Notifications::onboardingCompleted);
+    ASSERT_NE(app.view(), nullptr);
+    EXPECT_TRUE(app.settings().isEnabled());
+    EXPECT_EQ(app.settings().voicePack().rawValue(), QStringLiteral("pain"));
+    EXPECT_FALSE(app.continueButton()->isVisibleTo(app.view()));
+    EXPECT_EQ(app.progressText(), QStringLiteral("0/3"));
+
+    for (const char* expected : {"1/3", "2/3", "3/3"}) {
+        app.slap();
+        EXPECT_EQ(app.progressText(), QString::fromLatin1(expected));
+    }
+    // The third count stays on screen for a moment.
+    EXPECT_FALSE(app.settings().onboardingComplete());
+    ASSERT_TRUE(app.waitForCompletion());
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_EQ(app.storedFile().textForKey(QStringLiteral("voicePack")), QStringLiteral("pain"));
+    EXPECT_EQ(app.storedFile().boolForKey(QStringLiteral("onboardingComplete")), true);
+    ASSERT_NE(app.content().mainLayout(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.content().isTransitioning(); }, generousWaitMs));
+    EXPECT_EQ(app.content().findChildren<OnboardingView*>().size(), 0);
+
+    // Later slaps and a later pack choice are not undone by a second completion.
+    app.delegate->perform(MenuSelector::selectVoicePack, QStringLiteral("goat"));
+    app.slaps(3);
+    QTest::qWait(OnboardingView::completionPauseMs * 2);
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_EQ(app.settings().voicePack().rawValue(), QStringLiteral("goat"));
+}
+
+TEST(OnboardingView, CountsFromTheStartingCountThroughAResetAndKeepsPainOverAMenuChoice)
+{
+    Onboarding app(true, [](IniUserDefaults& defaults) { defaults.setInteger(QStringLiteral("totalSlapCount"), 2); });
+    EXPECT_EQ(app.view()->startingSlapCount(), 2);
+    app.slap();
+    EXPECT_EQ(app.progressText(), QStringLiteral("1/3"));
+
+    app.delegate->perform(MenuSelector::resetCount, {});
+    EXPECT_EQ(app.progressText(), QStringLiteral("0/3"));
+    app.delegate->perform(MenuSelector::selectVoicePack, QStringLiteral("goat"));
+    app.slaps(3);
+    EXPECT_EQ(app.progressText(), QStringLiteral("1/3"));
+    app.slap();
+    EXPECT_EQ(app.progressText(), QStringLiteral("2/3"));
+    EXPECT_FALSE(app.settings().onboardingComplete());
+    app.slap();
+    ASSERT_TRUE(app.waitForCompletion());
+    EXPECT_EQ(app.settings().totalSlapCount(), 5);
+    EXPECT_EQ(app.storedFile().textForKey(QStringLiteral("voicePack")), QStringLiteral("pain"));
+}
+
+TEST(OnboardingView, ComingOnScreenSwitchesTheProgramOnOnlyWhenOff)
+{
+    Onboarding app;
+    for (const bool wasOn : {false, true}) {
+        SCOPED_TRACE(wasOn ? "was on" : "was off");
+        app.settings().setIsEnabled(wasOn);
+        int writes = 0;
+        QObject probe;
+        QObject::connect(&app.settings(), &SettingsStore::isEnabledChanged, &probe, [&] { ++writes; });
+        app.view()->handleAppear();
+        EXPECT_TRUE(app.settings().isEnabled());
+        EXPECT_EQ(writes, wasOn ? 0 : 1);
+    }
+}
+
+TEST(OnboardingView, TheRedLightLeavesItIncompleteAndTheNextShowDashboardShowsItAgain)
+{
+    Onboarding app;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
+    app.slap();
+    OnboardingView* first = app.view();
+    EXPECT_EQ(app.progressText(), QStringLiteral("1/3"));
+    QApplication::setActiveWindow(&app.window());
+    auto* lights = first->findChild<WindowLights*>();
+    ASSERT_NE(lights, nullptr);
+    QEnterEvent enter(
+        QPointF(26, 6), lights->mapTo(&app.window(), QPointF(26, 6)), lights->mapToGlobal(QPointF(26, 6)));
+    QCoreApplication::sendEvent(lights, &enter);
+    EXPECT_TRUE(lights->isHovering());
+    QTest::mouseClick(lights->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(app.window().isVisible());
+
+    // A slap while the window is away, then the screen comes back and counts from there.
+    app.slap();
+    app.delegate->showDashboard();
+    EXPECT_TRUE(app.window().isVisible());
+    EXPECT_FALSE(app.settings().onboardingComplete());
+    ASSERT_EQ(app.view(), first);
+    EXPECT_EQ(first->startingSlapCount(), 2);
+    EXPECT_EQ(app.progressText(), QStringLiteral("0/3"));
+}
+
+TEST(OnboardingView, WithoutASensorSaysSoAndOffersAWayOn)
+{
+    Onboarding app(false);
+    EXPECT_TRUE(app.delegate->slapController().accelerometerStartFailed());
+    QPushButton* way = app.continueButton();
+    ASSERT_TRUE(way->isVisibleTo(app.view()));
+    EXPECT_EQ(way->text(), QStringLiteral("Continue without sensor"));
+    QTest::mouseClick(way, Qt::LeftButton);
+    EXPECT_TRUE(app.settings().onboardingComplete());
+    EXPECT_EQ(app.storedFile().textForKey(QStringLiteral("voicePack")), QStringLiteral("pain"));
+    EXPECT_NE(app.content().mainLayout(), nullptr);
+}
