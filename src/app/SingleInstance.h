@@ -16,8 +16,8 @@ class SingleInstance final : public QObject
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
 public:
-    static constexpr const char* serviceName = "app.bonkly.Bonkly";
-    static constexpr const char* objectPath = "/app/bonkly/Bonkly";
+    static constexpr const char* serviceName = "org.bonkly.Bonkly";
+    static constexpr const char* objectPath = "/org/bonkly/Bonkly";
 
     // `runtimeFolder` holds the socket when there is no session bus.
     explicit SingleInstance(QString runtimeFolder, QObject* parent = nullptr);

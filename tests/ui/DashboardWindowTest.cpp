@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/MachineEngineFactory.h"
 #include "app/SingleInstance.h"
+#include "app/StatusItem.h"
 #include "support/TempHome.h"
 #include "ui/BonklyMainLayout.h"
 #include "ui/ContentView.h"
@@ -247,4 +248,20 @@ TEST(DashboardWindow, TabReachesEveryControlOfTheGeneralTab)
     EXPECT_EQ(controls.size(), 10);
     for (QWidget* control : controls)
         EXPECT_TRUE(reached.contains(control)) << control->accessibleName().toStdString();
+}
+
+TEST(StatusItem, TheTrayBadgeShowsTheCountOnlyWhileAskedAndTheTooltipKeepsTheTitle)
+{
+    Launched app;
+    SettingsStore& settings = app.delegate->settings();
+    settings.setShowCountInMenuBar(true);
+    settings.setTotalSlapCount(1234);
+    emit app.delegate->notifications().slapCountChanged();
+    const StatusItem* item = app.delegate->statusItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->badgeCount(), std::optional<qint64>(1234));
+    EXPECT_EQ(item->title(), QStringLiteral("👋 1234"));
+    settings.setShowCountInMenuBar(false);
+    EXPECT_EQ(item->badgeCount(), std::nullopt);
+    EXPECT_EQ(item->title(), QStringLiteral("👋"));
 }
