@@ -230,16 +230,24 @@ void AudioPlayer::loadPack(const VoicePack& pack)
 // several groups is listed once per group.
 QStringList AudioPlayer::announcerFiles(const QStringList& scanned) const
 {
+    struct Candidate
+    {
+        QString file;
+        QString name;
+        QStringList folders;
+    };
+    std::vector<Candidate> candidates;
+    for (const QString& file : scanned) {
+        if (!isAgentSound(file))
+            candidates.push_back({file, QFileInfo(file).fileName().toLower(), folderComponents(file)});
+    }
     QStringList announcers;
     for (int group = 1; group <= 9; ++group) {
         const QString number = QString::number(group);
         QStringList matching;
-        for (const QString& file : scanned) {
-            if (isAgentSound(file))
-                continue;
-            if (QFileInfo(file).fileName().toLower().startsWith(number + '_') ||
-                folderComponents(file).contains(number))
-                matching.append(file);
+        for (const Candidate& candidate : candidates) {
+            if (candidate.name.startsWith(number + '_') || candidate.folders.contains(number))
+                matching.append(candidate.file);
         }
         NaturalOrder::sort(matching);
         announcers += matching;

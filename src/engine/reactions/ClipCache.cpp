@@ -1,10 +1,10 @@
 #include "engine/reactions/ClipCache.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <algorithm>
 #include <atomic>
 #include <sys/stat.h>
-#include <thread>
 
 ClipCache::ClipCache(const AudioOutput& output)
     : m_output(output)
@@ -57,18 +57,18 @@ std::vector<ClipCache::Clip> ClipCache::clips(const QStringList& files)
 
 void ClipCache::decodeInParallel(const QStringList& files, std::vector<Clip>& into) const
 {
-    if (files.isEmpty())
-        return;
     std::atomic<qsizetype> next = 0;
+    QSemaphore finished;
     const auto work = [&] {
         for (qsizetype i = next++; i < files.size(); i = next++) {
             Clip& clip = into[static_cast<std::size_t>(i)];
             clip.clip = m_output.decode(files[i], &clip.error);
         }
+        finished.release();
     };
-    const auto workers = std::clamp<qsizetype>(std::thread::hardware_concurrency(), 1, files.size());
-    std::vector<std::jthread> threads;
-    threads.reserve(static_cast<std::size_t>(workers));
-    for (qsizetype i = 0; i < workers; ++i)
-        threads.emplace_back(work);
+    const auto workers = static_cast<int>(std::min<qsizetype>(m_workers.maxThreadCount(), files.size()));
+    for (int i = 0; i < workers; ++i)
+        m_workers.start(work);
+    // Not waitForDone(), which would also end the pool's threads.
+    finished.acquire(workers);
 }

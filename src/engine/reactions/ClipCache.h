@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -46,4 +47,6 @@ private:
 
     const AudioOutput& m_output;
     std::unordered_map<QString, Entry> m_entries;
+    // Kept between loads: starting threads for every load cost more than decoding a short pack.
+    mutable QThreadPool m_workers;
 };
