@@ -43,7 +43,9 @@ private:
     };
 
     static Stamp stampOf(const QString& file);
-    void decodeInParallel(const QStringList& files, std::vector<Clip>& into) const;
+    // Decodes files[order[0]], files[order[1]], ... into the same places of `into`.
+    void
+    decodeInParallel(const QStringList& files, const std::vector<std::size_t>& order, std::vector<Clip>& into) const;
 
     const AudioOutput& m_output;
     std::unordered_map<QString, Entry> m_entries;
