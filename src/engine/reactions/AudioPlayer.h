@@ -81,6 +81,8 @@ public:
     const VoicePack& currentPack() const { return m_currentPack; }
     double escalationScore() const { return m_escalationScore; }
     const QStringList& audioDirectories() const { return m_audioDirectories; }
+    // This player's voice-packs folder.
+    const QString& voicePacksDirectory() const { return m_voicePacksDirectory; }
 
     // "mp3", "wav", "m4a", "aiff", "aif".
     static const QStringList& supportedExtensions();
