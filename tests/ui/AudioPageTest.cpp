@@ -179,6 +179,7 @@ TEST(AudioPage, AFailedImportKeepsTheSheetAndItsValues)
     EXPECT_EQ(h.view->importErrorMessage(), "Choose at least one MP3, WAV, M4A, AIFF, or AIF file.");
     ASSERT_TRUE(h.view->importAlert());
     EXPECT_EQ(h.view->importAlert()->text(), "Couldn’t Import Voice Pack");
+    EXPECT_EQ(h.view->importAlert()->informativeText(), "Choose at least one MP3, WAV, M4A, AIFF, or AIF file.");
     EXPECT_TRUE(h.view->isImportSheetPresented());
     EXPECT_EQ(h.view->pendingImportURLs(), files);
     EXPECT_EQ(h.view->importPackName(), "Notes");

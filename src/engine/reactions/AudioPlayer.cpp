@@ -504,7 +504,7 @@ AudioPlayer::ImportResult AudioPlayer::importVoicePack(const QString& named, con
     std::error_code error;
     std::filesystem::create_directories(fsPath(destination), error);
     if (error)
-        return {std::nullopt, std::nullopt, "Could not create " + destination + ": " + reason(error)};
+        return {std::nullopt, std::nullopt, "Could not create the folder " + destination + ": " + reason(error)};
     if (!std::filesystem::is_directory(fsPath(destination), error) || error)
         return {
             std::nullopt, ImportError::cannotCreateDestination, errorDescription(ImportError::cannotCreateDestination)};
@@ -520,9 +520,7 @@ AudioPlayer::ImportResult AudioPlayer::importVoicePack(const QString& named, con
             target = base + '-' + QString::number(suffix) + '.' + extension;
         std::filesystem::copy_file(fsPath(source.filePath()), fsPath(target), error);
         if (error)
-            return {std::nullopt,
-                    std::nullopt,
-                    "Could not copy " + source.filePath() + " to " + target + ": " + reason(error)};
+            return {std::nullopt, std::nullopt, "Could not copy " + source.fileName() + ": " + reason(error)};
     }
 
     const VoicePack pack(folderName);
