@@ -266,6 +266,8 @@ void AudioPlayer::loadPlayers(const QStringList& packFiles, const QStringList& a
             log("Failed to load " + QFileInfo(packFiles[i]).fileName() + ": " +
                 clips[static_cast<std::size_t>(i)].error);
     }
+    // The announcers follow the pack's own clips; the same clips split differently are other players.
+    loaded.insert(loaded.begin() + packFiles.size(), nullptr);
     if (loaded == m_loadedClips)
         return;
 
