@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QStandardPaths>
+#include <QStringList>
 
 namespace {
 
@@ -9,15 +11,15 @@ namespace {
 const QHash<QString, QString>& table()
 {
     static const QHash<QString, QString> names{
-        {QStringLiteral("slider.horizontal.3"),   QStringLiteral("preferences-other-symbolic")},
+        {QStringLiteral("slider.horizontal.3"),   QStringLiteral("emblem-system-symbolic")},
         {QStringLiteral("sparkles"),              QStringLiteral("starred-symbolic")},
         {QStringLiteral("sparkle"),               QStringLiteral("starred-symbolic")},
-        {QStringLiteral("bolt.fill"),             QStringLiteral("media-flash-symbolic")},
+        {QStringLiteral("bolt.fill"),             QStringLiteral("thunderbolt-symbolic")},
         {QStringLiteral("bolt.badge.automatic"),  QStringLiteral("system-run-symbolic")},
         {QStringLiteral("speaker.wave.3.fill"),   QStringLiteral("audio-volume-high-symbolic")},
         {QStringLiteral("terminal.fill"),         QStringLiteral("utilities-terminal-symbolic")},
         {QStringLiteral("xmark"),                 QStringLiteral("window-close-symbolic")},
-        {QStringLiteral("xmark.circle"),          QStringLiteral("edit-clear-symbolic")},
+        {QStringLiteral("xmark.circle"),          QStringLiteral("process-stop-symbolic")},
         {QStringLiteral("chevron.down"),          QStringLiteral("pan-down-symbolic")},
         {QStringLiteral("hand.raised.fill"),      QStringLiteral("emoji-body-symbolic")},
         {QStringLiteral("play.fill"),             QStringLiteral("media-playback-start-symbolic")},
@@ -32,6 +34,15 @@ const QHash<QString, QString>& table()
 void useFallbackTheme()
 {
     static const bool done = [] {
+        // Platforms without a desktop theme (offscreen, bare X) search only the resources; add the XDG
+        // data folders that hold the installed themes.
+        QStringList searchPaths = QIcon::themeSearchPaths();
+        for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+            const QString icons = data + QStringLiteral("/icons");
+            if (!searchPaths.contains(icons))
+                searchPaths.append(icons);
+        }
+        QIcon::setThemeSearchPaths(searchPaths);
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
         if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
             QIcon::setThemeName(QStringLiteral("Adwaita"));
@@ -55,6 +66,13 @@ QIcon Symbols::icon(const QString& symbol)
 
 QPixmap Symbols::pixmap(const QString& symbol, qreal size, const QColor& colour, qreal devicePixelRatio)
 {
+    // Painting asks for the same few tinted symbols on every frame; rendering the SVG each time would
+    // cost a tab switch several milliseconds.
+    static QHash<QString, QPixmap> cache;
+    const QString key = symbol + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') +
+                        QString::number(colour.rgba(), 16) + QLatin1Char('|') + QString::number(devicePixelRatio);
+    if (const auto cached = cache.constFind(key); cached != cache.constEnd())
+        return *cached;
     const int pixels = qMax(1, qRound(size * devicePixelRatio));
     QPixmap tinted(pixels, pixels);
     tinted.fill(Qt::transparent);
@@ -67,6 +85,7 @@ QPixmap Symbols::pixmap(const QString& symbol, qreal size, const QColor& colour,
     painter.fillRect(tinted.rect(), colour);
     painter.end();
     tinted.setDevicePixelRatio(devicePixelRatio);
+    cache.insert(key, tinted);
     return tinted;
 }
 
