@@ -5,12 +5,14 @@
 #include "ui/OnboardingView.h"
 #include "ui/TabBar.h"
 #include "ui/TabButton.h"
+#include "ui/VoicePackImportSheet.h"
 #include "ui/WindowLights.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
 #include <QImage>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTextStream>
 #include <cstdio>
@@ -35,6 +37,19 @@ void hoverLights(BonklyMainLayout& layout)
     QEnterEvent enter(
         QPointF(6, 6), lights->mapTo(lights->window(), QPointF(6, 6)), lights->mapToGlobal(QPointF(6, 6)));
     QCoreApplication::sendEvent(lights, &enter);
+}
+
+// The Audio tab with its import sheet open over files that were never written, so importing them fails.
+void chooseFiles(BonklyMainLayout& layout, int count, const QString& name)
+{
+    layout.selectTab(AppTab::audio);
+    BonklyControlsView& view = *layout.controlsView();
+    QList<QUrl> files;
+    for (int i = 1; i <= count; ++i)
+        files.append(QUrl::fromLocalFile(QString("/nonexistent/my_clips/take %1.wav").arg(i)));
+    view.setPendingImportURLs(files);
+    view.setImportPackName(name);
+    view.setIsImportSheetPresented(true);
 }
 
 QImage render(QWidget& widget, qreal ratio)
@@ -129,6 +144,14 @@ int main(int argc, char** argv)
     }
     states.push_back({"general-lights-hovered", {}, hoverLights});
     addActionsStates(states);
+    states.push_back(
+        {"audio-import-one-file", {}, [](BonklyMainLayout& layout) { chooseFiles(layout, 1, "My Clips"); }});
+    states.push_back(
+        {"audio-import-many-files-blank-name", {}, [](BonklyMainLayout& layout) { chooseFiles(layout, 12, "  "); }});
+    states.push_back({"audio-import-failed", {}, [](BonklyMainLayout& layout) {
+                          chooseFiles(layout, 2, "My Clips");
+                          layout.controlsView()->importSheet()->importVoicePack();
+                      }});
 
     int written = 0;
     for (const State& state : states) {
@@ -149,6 +172,15 @@ int main(int argc, char** argv)
         if (render(content, ratio).save(path))
             ++written;
         std::printf("%s\n", qPrintable(path));
+        // The sheet and the alert are windows of their own.
+        if (BonklyControlsView* view = content.mainLayout() ? content.mainLayout()->controlsView() : nullptr) {
+            const std::pair<QWidget*, const char*> windows[] = {{view->importSheet(), "-sheet"},
+                                                                {view->importAlert(), "-alert"}};
+            for (const auto& [window, suffix] : windows) {
+                if (window && window->isVisible())
+                    render(*window, ratio).save(folder + "/" + state.name + suffix + ".png");
+            }
+        }
     }
     const int onboardingFailures = renderOnboarding(folder, ratio);
     return written == int(states.size()) && onboardingFailures == 0 ? 0 : 1;

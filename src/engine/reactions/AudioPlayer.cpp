@@ -230,16 +230,24 @@ void AudioPlayer::loadPack(const VoicePack& pack)
 // several groups is listed once per group.
 QStringList AudioPlayer::announcerFiles(const QStringList& scanned) const
 {
+    struct Candidate
+    {
+        QString file;
+        QString name;
+        QStringList folders;
+    };
+    std::vector<Candidate> candidates;
+    for (const QString& file : scanned) {
+        if (!isAgentSound(file))
+            candidates.push_back({file, QFileInfo(file).fileName().toLower(), folderComponents(file)});
+    }
     QStringList announcers;
     for (int group = 1; group <= 9; ++group) {
         const QString number = QString::number(group);
         QStringList matching;
-        for (const QString& file : scanned) {
-            if (isAgentSound(file))
-                continue;
-            if (QFileInfo(file).fileName().toLower().startsWith(number + '_') ||
-                folderComponents(file).contains(number))
-                matching.append(file);
+        for (const Candidate& candidate : candidates) {
+            if (candidate.name.startsWith(number + '_') || candidate.folders.contains(number))
+                matching.append(candidate.file);
         }
         NaturalOrder::sort(matching);
         announcers += matching;
@@ -258,6 +266,8 @@ void AudioPlayer::loadPlayers(const QStringList& packFiles, const QStringList& a
             log("Failed to load " + QFileInfo(packFiles[i]).fileName() + ": " +
                 clips[static_cast<std::size_t>(i)].error);
     }
+    // The announcers follow the pack's own clips; the same clips split differently are other players.
+    loaded.insert(loaded.begin() + packFiles.size(), nullptr);
     if (loaded == m_loadedClips)
         return;
 
@@ -496,7 +506,7 @@ AudioPlayer::ImportResult AudioPlayer::importVoicePack(const QString& named, con
     std::error_code error;
     std::filesystem::create_directories(fsPath(destination), error);
     if (error)
-        return {std::nullopt, std::nullopt, "Could not create " + destination + ": " + reason(error)};
+        return {std::nullopt, std::nullopt, "Could not create the folder " + destination + ": " + reason(error)};
     if (!std::filesystem::is_directory(fsPath(destination), error) || error)
         return {
             std::nullopt, ImportError::cannotCreateDestination, errorDescription(ImportError::cannotCreateDestination)};
@@ -512,9 +522,7 @@ AudioPlayer::ImportResult AudioPlayer::importVoicePack(const QString& named, con
             target = base + '-' + QString::number(suffix) + '.' + extension;
         std::filesystem::copy_file(fsPath(source.filePath()), fsPath(target), error);
         if (error)
-            return {std::nullopt,
-                    std::nullopt,
-                    "Could not copy " + source.filePath() + " to " + target + ": " + reason(error)};
+            return {std::nullopt, std::nullopt, "Could not copy " + source.fileName() + ": " + reason(error)};
     }
 
     const VoicePack pack(folderName);

@@ -81,6 +81,8 @@ public:
     const VoicePack& currentPack() const { return m_currentPack; }
     double escalationScore() const { return m_escalationScore; }
     const QStringList& audioDirectories() const { return m_audioDirectories; }
+    // This player's voice-packs folder.
+    const QString& voicePacksDirectory() const { return m_voicePacksDirectory; }
 
     // "mp3", "wav", "m4a", "aiff", "aif".
     static const QStringList& supportedExtensions();
@@ -118,7 +120,8 @@ private:
 
     Players m_players;
     Players m_comboAnnouncerPlayers;
-    // The clips behind the players: a load that finds the same clips keeps its players (and what they sound).
+    // The clips behind the players, a null between the pack's and the announcers': a load that finds the
+    // same clips keeps its players (and what they sound).
     std::vector<std::shared_ptr<const AudioClip>> m_loadedClips;
     std::map<QString, Players> m_codexPlayers;
     VoicePack m_currentPack;

@@ -1,10 +1,11 @@
 #include "engine/reactions/ClipCache.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <algorithm>
 #include <atomic>
+#include <numeric>
 #include <sys/stat.h>
-#include <thread>
 
 ClipCache::ClipCache(const AudioOutput& output)
     : m_output(output)
@@ -37,8 +38,14 @@ std::vector<ClipCache::Clip> ClipCache::clips(const QStringList& files)
         }
     }
 
+    // Largest first, so a long clip does not start last and keep everyone waiting.
+    std::vector<std::size_t> order(missingAt.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return stamps[missingAt[a]].size > stamps[missingAt[b]].size;
+    });
     std::vector<Clip> decoded(missingAt.size());
-    decodeInParallel(missing, decoded);
+    decodeInParallel(missing, order, decoded);
 
     std::unordered_map<QString, Entry> kept;
     for (std::size_t k = 0; k < missingAt.size(); ++k)
@@ -55,20 +62,22 @@ std::vector<ClipCache::Clip> ClipCache::clips(const QStringList& files)
     return result;
 }
 
-void ClipCache::decodeInParallel(const QStringList& files, std::vector<Clip>& into) const
+void ClipCache::decodeInParallel(const QStringList& files,
+                                 const std::vector<std::size_t>& order,
+                                 std::vector<Clip>& into) const
 {
-    if (files.isEmpty())
-        return;
-    std::atomic<qsizetype> next = 0;
+    std::atomic<std::size_t> next = 0;
+    QSemaphore finished;
     const auto work = [&] {
-        for (qsizetype i = next++; i < files.size(); i = next++) {
-            Clip& clip = into[static_cast<std::size_t>(i)];
-            clip.clip = m_output.decode(files[i], &clip.error);
+        for (std::size_t k = next++; k < order.size(); k = next++) {
+            Clip& clip = into[order[k]];
+            clip.clip = m_output.decode(files[static_cast<qsizetype>(order[k])], &clip.error);
         }
+        finished.release();
     };
-    const auto workers = std::clamp<qsizetype>(std::thread::hardware_concurrency(), 1, files.size());
-    std::vector<std::jthread> threads;
-    threads.reserve(static_cast<std::size_t>(workers));
-    for (qsizetype i = 0; i < workers; ++i)
-        threads.emplace_back(work);
+    const auto workers = static_cast<int>(std::min<qsizetype>(m_workers.maxThreadCount(), files.size()));
+    for (int i = 0; i < workers; ++i)
+        m_workers.start(work);
+    // Not waitForDone(), which would also end the pool's threads.
+    finished.acquire(workers);
 }

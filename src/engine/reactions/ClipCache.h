@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -42,8 +43,12 @@ private:
     };
 
     static Stamp stampOf(const QString& file);
-    void decodeInParallel(const QStringList& files, std::vector<Clip>& into) const;
+    // Decodes files[order[0]], files[order[1]], ... into the same places of `into`.
+    void
+    decodeInParallel(const QStringList& files, const std::vector<std::size_t>& order, std::vector<Clip>& into) const;
 
     const AudioOutput& m_output;
     std::unordered_map<QString, Entry> m_entries;
+    // Kept between loads: starting threads for every load cost more than decoding a short pack.
+    mutable QThreadPool m_workers;
 };

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -152,7 +151,9 @@ std::int16_t toSample(float value)
 {
     if (!std::isfinite(value))
         return 0;
-    return static_cast<std::int16_t>(std::lrint(std::clamp(value * AudioClip::fullScale, -32768.0f, 32767.0f)));
+    const float scaled = std::clamp(value * AudioClip::fullScale, -32768.0f, 32767.0f);
+    // Rounded half away from zero by hand: a call to lrint per sample doubled the time of a long clip.
+    return static_cast<std::int16_t>(scaled + (scaled >= 0.0f ? 0.5f : -0.5f));
 }
 
 // Appends converted frames; a null frame drains the resampler. The resampler writes floats into `scratch`,
@@ -175,8 +176,12 @@ bool appendConverted(
         *error = describe(converted);
         return false;
     }
-    const auto end = scratch.begin() + static_cast<std::ptrdiff_t>(converted) * AudioClip::channelCount;
-    std::transform(scratch.begin(), end, std::back_inserter(clip.samples), toSample);
+    const std::size_t used = clip.samples.size();
+    const std::size_t count = static_cast<std::size_t>(converted) * AudioClip::channelCount;
+    clip.samples.resize(used + count);
+    std::int16_t* out16 = clip.samples.data() + used;
+    for (std::size_t i = 0; i < count; ++i)
+        out16[i] = toSample(scratch[i]);
     return true;
 }
 

@@ -174,9 +174,7 @@ TEST(AudioPlayerImport, AFailedCopyKeepsTheFolderAndEarlierCopies)
 
     EXPECT_FALSE(result.pack);
     EXPECT_FALSE(result.error) << "the file system's own failure";
-    EXPECT_TRUE(result.errorDescription.startsWith("Could not copy " + files[1]))
-        << result.errorDescription.toStdString();
-    EXPECT_TRUE(result.errorDescription.endsWith(": No such file or directory"));
+    EXPECT_EQ(result.errorDescription, "Could not copy b.wav: No such file or directory");
     EXPECT_EQ(folders.filesIn("broken"), QStringList{"00_a.wav"});
     EXPECT_TRUE(folders.player->availablePacks().contains(VoicePack("broken"))) << "listed like any other pack";
 }
