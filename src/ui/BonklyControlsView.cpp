@@ -1,0 +1,179 @@
+#include "ui/BonklyControlsView.h"
+
+#include "engine/settings/Notifications.h"
+#include "engine/settings/SettingsStore.h"
+#include "ui/ActionsPage.h"
+#include "ui/AudioPage.h"
+#include "ui/CodexPage.h"
+#include "ui/EffectsPage.h"
+#include "ui/GeneralPage.h"
+#include "ui/Theme.h"
+#include "ui/VoicePackImportSheet.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+BonklyControlsView::BonklyControlsView(DashboardContext& context, AppTab activeTab, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_codexInstaller(
+          context.codexInstaller.home, context.codexInstaller.dataHome, context.codexInstaller.reactionServerPort)
+    , m_activeTab(activeTab)
+    , m_heading(new QLabel(this))
+    , m_layout(new QVBoxLayout(this))
+{
+    m_heading->setTextFormat(Qt::PlainText);
+    m_heading->setFont(Theme::font(22, QFont::Medium));
+    QPalette palette = m_heading->palette();
+    palette.setColor(QPalette::WindowText, Theme::textPrimary());
+    m_heading->setPalette(palette);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(18);
+    m_layout->addWidget(m_heading);
+    showActivePage();
+}
+
+BonklyControlsView::~BonklyControlsView() = default;
+
+void BonklyControlsView::setActiveTab(AppTab tab)
+{
+    if (tab == m_activeTab)
+        return;
+    m_activeTab = tab;
+    showActivePage();
+    emit activeTabChanged();
+}
+
+QString BonklyControlsView::headingText() const
+{
+    return m_heading->text();
+}
+
+QWidget* BonklyControlsView::makePage(AppTab tab)
+{
+    switch (tab) {
+    case AppTab::general:
+        return new GeneralPage(*this, this);
+    case AppTab::effects:
+        return new EffectsPage(*this, this);
+    case AppTab::actions:
+        return new ActionsPage(*this, this);
+    case AppTab::audio:
+        return new AudioPage(*this, this);
+    case AppTab::codex:
+        return new CodexPage(*this, this);
+    }
+    return nullptr;
+}
+
+void BonklyControlsView::showActivePage()
+{
+    m_heading->setText(rawValue(m_activeTab));
+    QWidget* active = m_pages.value(m_activeTab);
+    if (!active) {
+        active = makePage(m_activeTab);
+        m_pages.insert(m_activeTab, active);
+        m_layout->addWidget(active);
+    }
+    // Hidden pages take no room, so the scrolling area is as tall as the page shown.
+    for (QWidget* page : std::as_const(m_pages))
+        page->setVisible(page == active);
+}
+
+void BonklyControlsView::setPendingImportURLs(const QList<QUrl>& urls)
+{
+    if (urls == m_pendingImportURLs)
+        return;
+    m_pendingImportURLs = urls;
+    emit pendingImportURLsChanged();
+}
+
+void BonklyControlsView::setImportPackName(const QString& name)
+{
+    if (name == m_importPackName)
+        return;
+    m_importPackName = name;
+    emit importPackNameChanged();
+}
+
+void BonklyControlsView::setIsImportSheetPresented(bool presented)
+{
+    if (presented == m_isImportSheetPresented)
+        return;
+    m_isImportSheetPresented = presented;
+    presentImportSheet();
+    emit isImportSheetPresentedChanged();
+}
+
+void BonklyControlsView::setImportErrorMessage(const std::optional<QString>& message)
+{
+    if (message == m_importErrorMessage)
+        return;
+    m_importErrorMessage = message;
+    presentAlert(m_importAlert,
+                 QStringLiteral("Couldn’t Import Voice Pack"),
+                 m_importErrorMessage,
+                 &BonklyControlsView::setImportErrorMessage);
+    emit importErrorMessageChanged();
+}
+
+void BonklyControlsView::setCodexMessage(const std::optional<QString>& message)
+{
+    if (message == m_codexMessage)
+        return;
+    m_codexMessage = message;
+    presentAlert(m_codexAlert, QStringLiteral("Codex Reactions"), m_codexMessage, &BonklyControlsView::setCodexMessage);
+    emit codexMessageChanged();
+}
+
+void BonklyControlsView::presentImportSheet()
+{
+    if (!m_isImportSheetPresented) {
+        if (m_importSheet) {
+            m_importSheet->hide();
+            m_importSheet->deleteLater();
+        }
+        return;
+    }
+    m_importSheet = new VoicePackImportSheet(*this, window());
+    m_importSheet->setWindowModality(Qt::WindowModal);
+    // Closed by the window system (Escape, the title bar): the sheet is no longer presented.
+    connect(m_importSheet, &QDialog::finished, this, [this] { setIsImportSheetPresented(false); });
+    m_importSheet->open();
+}
+
+void BonklyControlsView::presentAlert(QPointer<QMessageBox>& alert,
+                                      const QString& title,
+                                      const std::optional<QString>& message,
+                                      void (BonklyControlsView::*clear)(const std::optional<QString>&))
+{
+    if (!message) {
+        if (alert) {
+            QMessageBox* closing = alert;
+            alert = nullptr;
+            closing->hide();
+            closing->deleteLater();
+        }
+        return;
+    }
+    if (!alert) {
+        alert = new QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, window());
+        alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
+        alert->setWindowModality(Qt::WindowModal);
+        connect(alert, &QMessageBox::finished, this, [this, &alert, clear] {
+            alert->deleteLater();
+            alert = nullptr;
+            (this->*clear)(std::nullopt);
+        });
+        alert->open();
+    }
+    alert->setInformativeText(*message);
+}
+
+void BonklyControlsView::resetCount()
+{
+    m_context.settings.setTotalSlapCount(0);
+    emit m_context.notifications.slapCountChanged();
+}

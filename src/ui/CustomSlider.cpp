@@ -1,0 +1,96 @@
+#include "ui/CustomSlider.h"
+
+#include "ui/SliderTrack.h"
+#include "ui/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+void setTextColour(QLabel* label, const QColor& colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+CustomSlider::CustomSlider(const QString& title, double lower, double upper, QWidget* parent)
+    : QWidget(parent)
+    , m_lower(lower)
+    , m_upper(upper)
+    , m_percent(new QLabel(this))
+    , m_track(new SliderTrack(this))
+{
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setFont(Theme::font(13.5, QFont::Medium));
+    setTextColour(titleLabel, Theme::textPrimary());
+    m_percent->setFont(Theme::font(11, QFont::Normal, Theme::Design::monospaced));
+    setTextColour(m_percent, Theme::textTertiary());
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->addWidget(titleLabel);
+    header->addStretch(1);
+    header->addWidget(m_percent);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addLayout(header);
+    column->addWidget(m_track);
+
+    m_track->setAccessibleName(title);
+    connect(m_track, &SliderTrack::dragged, this, &CustomSlider::dragTo);
+    connect(m_track, &SliderTrack::stepRequested, this, &CustomSlider::step);
+    setValue(lower);
+}
+
+void CustomSlider::setValue(double value)
+{
+    m_value = value;
+    m_percent->setText(percentText(value));
+    m_track->setFraction((value - m_lower) / (m_upper - m_lower));
+}
+
+void CustomSlider::bind(const Binding<double>& value)
+{
+    setValue(value.value());
+    value.observe(this, [this, value] { setValue(value.value()); });
+    connect(this, &CustomSlider::valueEdited, this, [value](double edited) { value.setValue(edited); });
+}
+
+QString CustomSlider::percentText() const
+{
+    return m_percent->text();
+}
+
+QString CustomSlider::percentText(double value)
+{
+    const double percent = std::trunc(value * 100);
+    return QString::number(std::isfinite(percent) ? qint64(percent) : 0) + QLatin1Char('%');
+}
+
+double CustomSlider::clamped(double value) const
+{
+    if (std::isnan(value) || value < m_lower)
+        value = m_lower;
+    if (value > m_upper)
+        value = m_upper;
+    return value;
+}
+
+void CustomSlider::dragTo(qreal x)
+{
+    const double width = m_track->width();
+    emit valueEdited(clamped(m_lower + (x / width) * (m_upper - m_lower)));
+}
+
+void CustomSlider::step(double fraction)
+{
+    emit valueEdited(clamped(m_value + fraction * (m_upper - m_lower)));
+}

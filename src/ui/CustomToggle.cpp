@@ -1,0 +1,69 @@
+#include "ui/CustomToggle.h"
+
+#include "ui/Theme.h"
+#include "ui/ToggleSwitch.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+CustomToggle::CustomToggle(const QString& title, const std::optional<QString>& subtitle, QWidget* parent)
+    : QWidget(parent)
+    , m_title(makeLabel(title, Theme::font(13.5, QFont::Medium), Theme::textPrimary(), this))
+    , m_switch(new ToggleSwitch(this))
+{
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->addWidget(m_title);
+    if (subtitle) {
+        QLabel* subtitleLabel = makeLabel(*subtitle, Theme::font(12, QFont::Normal), Theme::textSecondary(), this);
+        subtitleLabel->setWordWrap(true);
+        texts->addWidget(subtitleLabel);
+    }
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addLayout(texts, 1);
+    row->addSpacing(16);
+    row->addWidget(m_switch, 0, Qt::AlignVCenter);
+    m_switch->setAccessibleName(title);
+    connect(m_switch, &ToggleSwitch::flipRequested, this, &CustomToggle::isOnEdited);
+}
+
+bool CustomToggle::isOn() const
+{
+    return m_switch->isChecked();
+}
+
+void CustomToggle::setIsOn(bool isOn)
+{
+    m_switch->setChecked(isOn);
+}
+
+QString CustomToggle::title() const
+{
+    return m_title->text();
+}
+
+void CustomToggle::bind(const Binding<bool>& isOn)
+{
+    setIsOn(isOn.value());
+    isOn.observe(this, [this, isOn] { setIsOn(isOn.value()); });
+    connect(this, &CustomToggle::isOnEdited, this, [isOn](bool value) { isOn.setValue(value); });
+}

@@ -1,0 +1,180 @@
+#include "ui/GeneralPage.h"
+
+#include "engine/settings/SettingsStore.h"
+#include "ui/BonklyControlsView.h"
+#include "ui/CustomDropdown.h"
+#include "ui/CustomToggle.h"
+#include "ui/DigitsLabel.h"
+#include "ui/GlassCard.h"
+#include "ui/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class E> QList<E> casesOf()
+{
+    return QList<E>(allCases<E>.begin(), allCases<E>.end());
+}
+
+// The desktop's red for a destructive action; macOS's system red.
+QColor systemRed()
+{
+    return QColor(255, 59, 48);
+}
+
+} // namespace
+
+GeneralPage::GeneralPage(BonklyControlsView& view, QWidget* parent)
+    : QWidget(parent)
+    , m_view(view)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(makeSwitchCard());
+    column->addWidget(makeDetectionCard());
+    column->addWidget(makeCountCard());
+    column->addWidget(makeRequirementCard());
+}
+
+QString GeneralPage::title(SensitivityLevel level)
+{
+    switch (level) {
+    case SensitivityLevel::veryLow:
+        return QStringLiteral("Requires Significant Force");
+    case SensitivityLevel::low:
+        return QStringLiteral("Low");
+    case SensitivityLevel::medium:
+        return QStringLiteral("Medium");
+    case SensitivityLevel::high:
+        return QStringLiteral("High");
+    case SensitivityLevel::veryHigh:
+        return QStringLiteral("Extremely Sensitive");
+    }
+    return {};
+}
+
+QString GeneralPage::title(CooldownOption option)
+{
+    switch (option) {
+    case CooldownOption::none:
+        return QStringLiteral("None");
+    case CooldownOption::fast:
+        return QStringLiteral("Fast (0.35s)");
+    case CooldownOption::medium:
+        return QStringLiteral("Medium (0.75s)");
+    case CooldownOption::long_:
+        return QStringLiteral("Slow (1.0s)");
+    case CooldownOption::veryLong:
+        return QStringLiteral("Very Slow (2.0s)");
+    }
+    return {};
+}
+
+CooldownOption GeneralPage::cooldownOption(double seconds)
+{
+    return fromRawValue<CooldownOption>(seconds).value_or(CooldownOption::medium);
+}
+
+QString GeneralPage::requirementText()
+{
+    return QStringLiteral("Requires an Apple Silicon MacBook running Linux with a built-in motion sensor. Add the "
+                          "udev rule from the README if Bonkly cannot open the sensor.");
+}
+
+QWidget* GeneralPage::makeSwitchCard()
+{
+    auto* card = new GlassCard(this);
+    struct Row
+    {
+        const char* title;
+        const char* property;
+    };
+    const Row rows[] = {
+        {"Enabled", "isEnabled"},
+        {"Launch at login", "launchAtLogin"},
+        {"Show count in menu bar", "showCountInMenuBar"},
+    };
+    for (const Row& row : rows) {
+        if (row.property != rows[0].property)
+            card->addDivider();
+        auto* toggle = new CustomToggle(QString::fromUtf8(row.title), std::nullopt, card);
+        toggle->bind(Binding<bool>::property(m_view.settings(), row.property));
+        card->addRow(toggle);
+    }
+    return card;
+}
+
+QWidget* GeneralPage::makeDetectionCard()
+{
+    auto* card = new GlassCard(this);
+    auto* sensitivity = new CustomDropdown(QStringLiteral("Sensitivity"), card);
+    sensitivity->bind<SensitivityLevel>(Binding<SensitivityLevel>::property(m_view.settings(), "sensitivity"),
+                                        casesOf<SensitivityLevel>(),
+                                        [](const SensitivityLevel& level) { return title(level); });
+    card->addRow(sensitivity);
+    card->addDivider();
+    auto* cooldown = new CustomDropdown(QStringLiteral("Cooldown"), card);
+    const Binding<CooldownOption> option =
+        Binding<double>::property(m_view.settings(), "cooldownInterval")
+            .map<CooldownOption>([](const double& seconds) { return cooldownOption(seconds); },
+                                 [](const CooldownOption& chosen) { return rawValue(chosen); });
+    cooldown->bind<CooldownOption>(
+        option, casesOf<CooldownOption>(), [](const CooldownOption& chosen) { return title(chosen); });
+    card->addRow(cooldown);
+    return card;
+}
+
+QWidget* GeneralPage::makeCountCard()
+{
+    auto* card = new GlassCard(this);
+    auto* row = new QWidget(card);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(QStringLiteral("Total slaps"), row);
+    label->setFont(Theme::font(13.5, QFont::Medium));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::textPrimary());
+    label->setPalette(palette);
+    m_count = new DigitsLabel(Theme::font(13, QFont::Medium, Theme::Design::rounded), Theme::textSecondary(), row);
+    auto* reset = new QPushButton(QStringLiteral("Reset"), row);
+    reset->setFlat(true);
+    reset->setCursor(Qt::PointingHandCursor);
+    reset->setFont(Theme::font(13, QFont::Normal));
+    reset->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 4px; color: %1; }"
+                                        "QPushButton:pressed { color: %2; }")
+                             .arg(systemRed().name(), systemRed().darker(130).name()));
+    layout->addWidget(label);
+    layout->addStretch(1);
+    layout->addWidget(m_count);
+    layout->addWidget(reset);
+    card->addRow(row);
+    connect(reset, &QPushButton::clicked, this, [this] { m_view.resetCount(); });
+    connect(&m_view.settings(), &SettingsStore::totalSlapCountChanged, this, &GeneralPage::showCount);
+    showCount();
+    return card;
+}
+
+QWidget* GeneralPage::makeRequirementCard()
+{
+    auto* card = new GlassCard(this);
+    auto* text = new QLabel(card);
+    text->setObjectName(QStringLiteral("requirement"));
+    text->setWordWrap(true);
+    text->setTextFormat(Qt::RichText);
+    text->setFont(Theme::font(12, QFont::Normal));
+    text->setText(QStringLiteral("<p style=\"line-height: 2px; -qt-line-height-type: line-distance; color: %1\">%2</p>")
+                      .arg(Theme::textSecondary().name(), requirementText().toHtmlEscaped()));
+    text->setAccessibleName(requirementText());
+    card->addRow(text);
+    return card;
+}
+
+void GeneralPage::showCount()
+{
+    m_count->setText(QString::number(m_view.settings().totalSlapCount()));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/settings/CooldownOption.h"
+#include "engine/settings/SensitivityLevel.h"
+
+#include <QString>
+#include <QWidget>
+
+class BonklyControlsView;
+class DigitsLabel;
+
+// The General tab: the three switches, sensitivity and cooldown, the slap count with Reset, and what the
+// sensor needs. Every control writes its setting at once. Main thread.
+class GeneralPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit GeneralPage(BonklyControlsView& view, QWidget* parent = nullptr);
+
+    static QString title(SensitivityLevel level);
+    static QString title(CooldownOption option);
+    // The dropdown's reading of a stored cooldown: an exact option, else medium.
+    static CooldownOption cooldownOption(double seconds);
+    static QString requirementText();
+
+private:
+    QWidget* makeSwitchCard();
+    QWidget* makeDetectionCard();
+    QWidget* makeCountCard();
+    QWidget* makeRequirementCard();
+    void showCount();
+
+    BonklyControlsView& m_view;
+    DigitsLabel* m_count = nullptr;
+};

@@ -1,0 +1,76 @@
+#include "ui/Symbols.h"
+
+#include <QHash>
+#include <QPainter>
+
+namespace {
+
+// clang-format off
+const QHash<QString, QString>& table()
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("slider.horizontal.3"),   QStringLiteral("preferences-other-symbolic")},
+        {QStringLiteral("sparkles"),              QStringLiteral("starred-symbolic")},
+        {QStringLiteral("sparkle"),               QStringLiteral("starred-symbolic")},
+        {QStringLiteral("bolt.fill"),             QStringLiteral("media-flash-symbolic")},
+        {QStringLiteral("bolt.badge.automatic"),  QStringLiteral("system-run-symbolic")},
+        {QStringLiteral("speaker.wave.3.fill"),   QStringLiteral("audio-volume-high-symbolic")},
+        {QStringLiteral("terminal.fill"),         QStringLiteral("utilities-terminal-symbolic")},
+        {QStringLiteral("xmark"),                 QStringLiteral("window-close-symbolic")},
+        {QStringLiteral("xmark.circle"),          QStringLiteral("edit-clear-symbolic")},
+        {QStringLiteral("chevron.down"),          QStringLiteral("pan-down-symbolic")},
+        {QStringLiteral("hand.raised.fill"),      QStringLiteral("emoji-body-symbolic")},
+        {QStringLiteral("play.fill"),             QStringLiteral("media-playback-start-symbolic")},
+        {QStringLiteral("play.circle"),           QStringLiteral("media-playback-start-symbolic")},
+        {QStringLiteral("plus"),                  QStringLiteral("list-add-symbolic")},
+        {QStringLiteral("folder"),                QStringLiteral("folder-symbolic")},
+    };
+    return names;
+}
+// clang-format on
+
+void useFallbackTheme()
+{
+    static const bool done = [] {
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace
+
+QString Symbols::iconName(const QString& symbol)
+{
+    return table().value(symbol);
+}
+
+QIcon Symbols::icon(const QString& symbol)
+{
+    useFallbackTheme();
+    return QIcon::fromTheme(iconName(symbol));
+}
+
+QPixmap Symbols::pixmap(const QString& symbol, qreal size, const QColor& colour, qreal devicePixelRatio)
+{
+    const int pixels = qMax(1, qRound(size * devicePixelRatio));
+    QPixmap tinted(pixels, pixels);
+    tinted.fill(Qt::transparent);
+    const QPixmap source = icon(symbol).pixmap(QSize(pixels, pixels), 1.0);
+    QPainter painter(&tinted);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QRect(0, 0, pixels, pixels), source);
+    // The theme's symbolic icons are one grey shape: keep its coverage, take our colour.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(tinted.rect(), colour);
+    painter.end();
+    tinted.setDevicePixelRatio(devicePixelRatio);
+    return tinted;
+}
+
+qreal Symbols::sizeForFont(qreal fontSize)
+{
+    return fontSize * 1.15;
+}

@@ -1,0 +1,81 @@
+#include "ui/Theme.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace {
+
+QColor rgb(double red, double green, double blue)
+{
+    return QColor::fromRgbF(float(red), float(green), float(blue));
+}
+
+// Rounded sans families packaged by Debian, best first.
+QString roundedFamily()
+{
+    static const QString family = [] {
+        const QStringList installed = QFontDatabase::families();
+        for (const QString& candidate : {QStringLiteral("M PLUS Rounded 1c"), QStringLiteral("Comfortaa")}) {
+            if (installed.contains(candidate))
+                return candidate;
+        }
+        return QString();
+    }();
+    return family;
+}
+
+} // namespace
+
+QColor Theme::textPrimary()
+{
+    static const QColor colour = rgb(0.11, 0.12, 0.14);
+    return colour;
+}
+
+QColor Theme::textSecondary()
+{
+    static const QColor colour = rgb(0.43, 0.43, 0.45);
+    return colour;
+}
+
+QColor Theme::textTertiary()
+{
+    static const QColor colour = rgb(0.56, 0.56, 0.58);
+    return colour;
+}
+
+QColor Theme::cardBorder()
+{
+    static const QColor colour = rgb(0.89, 0.89, 0.91);
+    return colour;
+}
+
+QColor Theme::divider()
+{
+    static const QColor colour = rgb(0.91, 0.91, 0.92);
+    return colour;
+}
+
+QColor Theme::controlFill()
+{
+    static const QColor colour = rgb(0.94, 0.94, 0.95);
+    return colour;
+}
+
+QColor Theme::accent()
+{
+    static const QColor colour = rgb(0.0, 0.48, 1.0);
+    return colour;
+}
+
+QFont Theme::font(qreal size, QFont::Weight weight, Design design)
+{
+    QFont font = design == Design::monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+    if (design == Design::rounded && !roundedFamily().isEmpty())
+        font.setFamily(roundedFamily());
+    // Point sizes are converted at the screen's logical DPI; 0.75 pt per pixel is the 96-DPI reference, so
+    // a desktop with larger fonts configured shows them larger here too.
+    font.setPointSizeF(size * 0.75);
+    font.setWeight(weight);
+    return font;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+// The dashboard's palette and type. Sizes are device-independent pixels (the macOS points of the design).
+class Theme
+{
+public:
+    enum class Design
+    {
+        standard,
+        rounded,
+        monospaced
+    };
+
+    static QColor textPrimary();
+    static QColor textSecondary();
+    static QColor textTertiary();
+    static QColor cardBorder();
+    static QColor divider();
+    static QColor controlFill();
+    static QColor accent();
+
+    // The desktop's font at `size` device-independent pixels; "rounded" uses a rounded family when one is
+    // installed, "monospaced" the desktop's fixed-pitch font.
+    static QFont font(qreal size, QFont::Weight weight, Design design = Design::standard);
+};

@@ -1,0 +1,60 @@
+#include "ui/ToggleSwitch.h"
+
+#include "ui/Theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr QSize switchSize(38, 22);
+constexpr qreal knobInset = 2;
+
+} // namespace
+
+ToggleSwitch::ToggleSwitch(QWidget* parent)
+    : QCheckBox(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize ToggleSwitch::sizeHint() const
+{
+    return switchSize;
+}
+
+bool ToggleSwitch::hitButton(const QPoint& position) const
+{
+    return rect().contains(position);
+}
+
+void ToggleSwitch::nextCheckState()
+{
+    emit flipRequested(!isChecked());
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.5);
+    const QRectF track =
+        QRectF(QPointF(0, 0), QSizeF(switchSize)).translated(0, (height() - switchSize.height()) / 2.0);
+    const qreal radius = track.height() / 2;
+    QPainterPath trackPath;
+    trackPath.addRoundedRect(track, radius, radius);
+    painter.fillPath(trackPath, isChecked() ? Theme::accent() : QColor(0, 0, 0, 26));
+    if (hasFocus()) {
+        painter.setPen(QPen(QColor(Theme::accent().red(), Theme::accent().green(), Theme::accent().blue(), 110), 2));
+        painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
+    }
+    const qreal knobDiameter = track.height() - 2 * knobInset;
+    const qreal knobX = isChecked() ? track.right() - knobInset - knobDiameter : track.left() + knobInset;
+    const QRectF knob(knobX, track.top() + knobInset, knobDiameter, knobDiameter);
+    painter.setPen(QPen(QColor(0, 0, 0, 30), 0.5));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(knob);
+}

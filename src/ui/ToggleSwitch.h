@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QCheckBox>
+
+// The switch of a `CustomToggle`: a check box to the keyboard and to assistive tools, drawn as a switch
+// tinted with the accent. A click or Space does not flip it; it asks for the flip with `flipRequested` and
+// shows whatever value it is then given. Main thread.
+class ToggleSwitch final : public QCheckBox
+{
+    Q_OBJECT
+
+public:
+    explicit ToggleSwitch(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+signals:
+    void flipRequested(bool isOn);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
+    void nextCheckState() override;
+};
