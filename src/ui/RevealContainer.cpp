@@ -36,6 +36,8 @@ RevealContainer::RevealContainer(QWidget* content, QWidget* parent)
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         setProgress(value.toReal());
     });
+    // The curve may stop a hair short of its end; the end state is exact.
+    connect(&m_animation, &QVariantAnimation::finished, this, [this] { setProgress(m_isRevealed ? 1 : 0); });
 }
 
 void RevealContainer::setRevealed(bool revealed, bool animated)
@@ -45,13 +47,15 @@ void RevealContainer::setRevealed(bool revealed, bool animated)
     m_isRevealed = revealed;
     m_animation.stop();
     const qreal target = revealed ? 1 : 0;
-    if (!animated || !isVisibleTo(window()) || !window()->isVisible()) {
+    // Nothing to watch while the page is not on screen: jump to the end.
+    if (!animated || !parentWidget() || !parentWidget()->isVisible()) {
         setProgress(target);
         return;
     }
     m_animation.setStartValue(m_progress);
     m_animation.setEndValue(target);
     m_animation.setDuration(int(std::lround(durationMs * std::abs(target - m_progress))));
+    setVisible(true);
     m_animation.start();
 }
 
@@ -60,7 +64,7 @@ void RevealContainer::setProgress(qreal progress)
     m_progress = progress;
     m_opacity->setOpacity(progress);
     m_opacity->setEnabled(progress < 1);
-    setVisible(progress > 0);
+    setVisible(m_isRevealed || progress > 0);
     placeContent();
     updateGeometry();
 }
