@@ -5,6 +5,7 @@
 #include "analytics/AnalyticsKeyFile.h"
 #include "analytics/AnalyticsLite.h"
 #include "analytics/NotificationOptions.h"
+#include "app/DashboardWindow.h"
 #include "app/LaunchAtLogin.h"
 #include "app/StatusItem.h"
 #include "app/StatusMenuContent.h"
@@ -12,6 +13,7 @@
 #include "engine/controller/SlapController.h"
 #include "platform/autostart/XdgAutostartLoginItem.h"
 #include "platform/updater/ReleasePageUpdater.h"
+#include "ui/DashboardContext.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -137,7 +139,9 @@ void AppDelegate::setupStatusItem()
 void AppDelegate::updateStatusItemTitle()
 {
     if (m_statusItem)
-        m_statusItem->setTitle(StatusMenuContent::title(m_settings));
+        m_statusItem->setTitle(StatusMenuContent::title(m_settings),
+                               m_settings.showCountInMenuBar() ? std::optional(m_settings.totalSlapCount())
+                                                               : std::nullopt);
 }
 
 void AppDelegate::rebuildMenu()
@@ -226,7 +230,22 @@ void AppDelegate::showAlert(const QString& title, const QString& message)
     m_alertPresenter->showAlert(title, message);
 }
 
-void AppDelegate::showDashboard() {}
+void AppDelegate::showDashboard()
+{
+    if (!m_dashboardWindow) {
+        m_dashboardContext = std::make_unique<DashboardContext>(DashboardContext{
+            m_settings,
+            slapController(),
+            m_notifications,
+            {m_environment.home, m_environment.dataHome, m_environment.reactionServerPort},
+            {},
+        });
+        m_dashboardWindow = std::make_unique<DashboardWindow>(*m_dashboardContext);
+    }
+    m_dashboardWindow->show();
+    m_dashboardWindow->raise();
+    m_dashboardWindow->activateWindow();
+}
 
 void AppDelegate::perform(MenuSelector selector, const QVariant& value)
 {

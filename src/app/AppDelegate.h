@@ -21,7 +21,9 @@
 #include <memory>
 
 class CodexReactionServer;
+class DashboardWindow;
 class StatusItem;
+struct DashboardContext;
 
 // The application delegate: owns every long-lived object of the process, runs start-up, applies the
 // settings after every change, keeps the status item and menu, forwards agent reactions to the engine and
@@ -76,7 +78,7 @@ public:
 
     // An alert with one "OK" button, through the alert presenter.
     void showAlert(const QString& title, const QString& message);
-    // The dashboard window's place: it opens here once the window exists; until then this does nothing.
+    // Shows, raises and activates the dashboard window, making it the first time.
     void showDashboard();
 
     SettingsStore& settings() { return m_settings; }
@@ -85,6 +87,8 @@ public:
     CodexReactionServer& codexReactionServer();
     StatusMenu& statusMenu() { return m_statusMenu; }
     const StatusItem* statusItem() const { return m_statusItem.get(); }
+    // Null until the first showDashboard(), then the same window for the life of the delegate.
+    DashboardWindow* dashboardWindow() const { return m_dashboardWindow.get(); }
 
 private:
     void settingsChanged();
@@ -117,4 +121,7 @@ private:
     std::unique_ptr<StatusItem> m_statusItem;
     bool m_isApplyingSettings = false;
     bool m_isMenuRefillPending = false;
+    // Last, so the window goes before everything its views refer to.
+    std::unique_ptr<DashboardContext> m_dashboardContext;
+    std::unique_ptr<DashboardWindow> m_dashboardWindow;
 };

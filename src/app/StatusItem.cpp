@@ -1,36 +1,10 @@
 #include "app/StatusItem.h"
 
+#include "ui/Logo.h"
+
 #include <QCursor>
-#include <QFont>
-#include <QFontMetrics>
-#include <QIcon>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QSystemTrayIcon>
-#include <algorithm>
-
-namespace {
-
-// The title drawn as an icon; a tray scales it into its square slot.
-QIcon iconShowing(const QString& title)
-{
-    QFont font;
-    font.setPixelSize(44);
-    const QFontMetrics metrics(font);
-    const int height = 64;
-    const int width = std::max(height, metrics.horizontalAdvance(title) + 8);
-    QPixmap pixmap(width, height);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, title);
-    painter.end();
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 StatusItem::StatusItem(QMenu* menu, QObject* parent)
     : QObject(parent)
@@ -45,11 +19,13 @@ StatusItem::StatusItem(QMenu* menu, QObject* parent)
 
 StatusItem::~StatusItem() = default;
 
-void StatusItem::setTitle(const QString& title)
+void StatusItem::setTitle(const QString& title, std::optional<qint64> count)
 {
     const bool firstTitle = m_title.isNull();
+    if (firstTitle || count != m_count)
+        m_trayIcon->setIcon(Logo::trayIcon(count));
     m_title = title;
-    m_trayIcon->setIcon(iconShowing(title));
+    m_count = count;
     m_trayIcon->setToolTip(title);
     if (firstTitle)
         m_trayIcon->show();

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/EngineFactory.h"
 #include "app/MessageBoxAlertPresenter.h"
+#include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 
 #include <QApplication>
@@ -34,6 +35,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Bonkly"));
     app.setQuitOnLastWindowClosed(false);
 
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    if (!instance.claim())
+        return 0;
+
     TerminationSignals terminationSignals;
     QObject::connect(
         &terminationSignals, &TerminationSignals::terminationRequested, &app, [] { QCoreApplication::quit(); });
@@ -41,6 +46,7 @@ int main(int argc, char** argv)
     const AppDelegate::Environment paths = environment();
     const EngineFactory::Roots roots{"/sys", "/dev", "/proc", EngineFactory::resourceFolder(paths.installPrefix)};
     AppDelegate delegate(paths, EngineFactory(paths, roots), std::make_unique<MessageBoxAlertPresenter>());
+    QObject::connect(&instance, &SingleInstance::showRequested, &delegate, &AppDelegate::showDashboard);
     delegate.applicationDidFinishLaunching();
     const int status = app.exec();
     delegate.applicationWillTerminate();

@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QStandardPaths>
+#include <QStringList>
 
 namespace {
 
@@ -9,15 +11,15 @@ namespace {
 const QHash<QString, QString>& table()
 {
     static const QHash<QString, QString> names{
-        {QStringLiteral("slider.horizontal.3"),   QStringLiteral("preferences-other-symbolic")},
+        {QStringLiteral("slider.horizontal.3"),   QStringLiteral("emblem-system-symbolic")},
         {QStringLiteral("sparkles"),              QStringLiteral("starred-symbolic")},
         {QStringLiteral("sparkle"),               QStringLiteral("starred-symbolic")},
-        {QStringLiteral("bolt.fill"),             QStringLiteral("media-flash-symbolic")},
+        {QStringLiteral("bolt.fill"),             QStringLiteral("thunderbolt-symbolic")},
         {QStringLiteral("bolt.badge.automatic"),  QStringLiteral("system-run-symbolic")},
         {QStringLiteral("speaker.wave.3.fill"),   QStringLiteral("audio-volume-high-symbolic")},
         {QStringLiteral("terminal.fill"),         QStringLiteral("utilities-terminal-symbolic")},
         {QStringLiteral("xmark"),                 QStringLiteral("window-close-symbolic")},
-        {QStringLiteral("xmark.circle"),          QStringLiteral("edit-clear-symbolic")},
+        {QStringLiteral("xmark.circle"),          QStringLiteral("process-stop-symbolic")},
         {QStringLiteral("chevron.down"),          QStringLiteral("pan-down-symbolic")},
         {QStringLiteral("hand.raised.fill"),      QStringLiteral("emoji-body-symbolic")},
         {QStringLiteral("play.fill"),             QStringLiteral("media-playback-start-symbolic")},
@@ -32,6 +34,15 @@ const QHash<QString, QString>& table()
 void useFallbackTheme()
 {
     static const bool done = [] {
+        // Platforms without a desktop theme (offscreen, bare X) search only the resources; add the XDG
+        // data folders that hold the installed themes.
+        QStringList searchPaths = QIcon::themeSearchPaths();
+        for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+            const QString icons = data + QStringLiteral("/icons");
+            if (!searchPaths.contains(icons))
+                searchPaths.append(icons);
+        }
+        QIcon::setThemeSearchPaths(searchPaths);
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
         if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
             QIcon::setThemeName(QStringLiteral("Adwaita"));

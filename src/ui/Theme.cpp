@@ -79,3 +79,15 @@ QFont Theme::font(qreal size, QFont::Weight weight, Design design)
     font.setWeight(weight);
     return font;
 }
+
+QPalette Theme::lightPalette()
+{
+    QPalette palette(Qt::white);
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        palette.setColor(role, Qt::white);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, textPrimary());
+    palette.setColor(QPalette::Highlight, accent());
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    return palette;
+}

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 
 // The dashboard's palette and type. Sizes are device-independent pixels (the macOS points of the design).
 class Theme
@@ -25,4 +26,6 @@ public:
     // The desktop's font at `size` device-independent pixels; "rounded" uses a rounded family when one is
     // installed, "monospaced" the desktop's fixed-pitch font.
     static QFont font(qreal size, QFont::Weight weight, Design design = Design::standard);
+    // The light scheme the dashboard keeps whatever the desktop's: dark text on white.
+    static QPalette lightPalette();
 };

@@ -3,6 +3,8 @@
 #include "support/TempHome.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpServer>
@@ -26,6 +28,12 @@ public:
         environment.insert("XDG_CONFIG_HOME", home.configHome());
         environment.insert("XDG_DATA_HOME", home.dataHome());
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        // A runtime folder and no session bus of its own, so no other run counts as the running instance.
+        const QString runtime = home.path() + "/runtime";
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment.insert("XDG_RUNTIME_DIR", runtime);
+        environment.remove("DBUS_SESSION_BUS_ADDRESS");
         m_process.setProcessEnvironment(environment);
         m_process.setProgram(QStringLiteral(BONKLY_EXECUTABLE));
         m_process.start();

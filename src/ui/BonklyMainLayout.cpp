@@ -1,0 +1,143 @@
+#include "ui/BonklyMainLayout.h"
+
+#include "ui/BonklyControlsView.h"
+#include "ui/CountBadge.h"
+#include "ui/DashboardContext.h"
+#include "ui/Divider.h"
+#include "ui/LogoView.h"
+#include "ui/StatusPill.h"
+#include "ui/TabBar.h"
+#include "ui/Theme.h"
+#include "ui/WindowLights.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+BonklyMainLayout::BonklyMainLayout(DashboardContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_lights(nullptr)
+{
+    setFixedSize(cardWidth, cardHeight);
+    setPalette(Theme::lightPalette());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeHeader(context));
+    column->addWidget(new Divider(this));
+    column->addWidget(makePageArea(context), 1);
+    m_lights = new WindowLights(this);
+    m_lights->move(12, 12);
+    m_lights->raise();
+    connect(m_tabBar, &TabBar::tabClicked, this, &BonklyMainLayout::selectTab);
+}
+
+QWidget* BonklyMainLayout::makeHeader(DashboardContext& context)
+{
+    auto* header = new QWidget(this);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(32, 28, 32, 16);
+    column->setSpacing(14);
+
+    auto* identity = new QHBoxLayout;
+    identity->setSpacing(12);
+    identity->addWidget(new LogoView(header), 0, Qt::AlignVCenter);
+    auto* titleBlock = new QVBoxLayout;
+    titleBlock->setSpacing(3);
+    auto* title = new QLabel(QStringLiteral("Bonkly"), header);
+    title->setFont(Theme::font(40, QFont::Black, Theme::Design::rounded));
+    m_pill = new StatusPill(context.settings, header);
+    titleBlock->addWidget(title);
+    titleBlock->addWidget(m_pill, 0, Qt::AlignLeft);
+    identity->addLayout(titleBlock);
+    identity->addStretch(1);
+    m_count = new CountBadge(context.settings, header);
+    identity->addWidget(m_count, 0, Qt::AlignVCenter);
+    column->addLayout(identity);
+
+    m_tabBar = new TabBar(header);
+    column->addWidget(m_tabBar);
+    return header;
+}
+
+QWidget* BonklyMainLayout::makePageArea(DashboardContext& context)
+{
+    m_pageArea = new QScrollArea(this);
+    m_pageArea->setFrameShape(QFrame::NoFrame);
+    m_pageArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pageArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pageArea->setWidgetResizable(true);
+    // The card paints the white; a filled viewport would square off its rounded lower corners.
+    m_pageArea->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget(m_pageArea);
+    content->setAutoFillBackground(false);
+    auto* padding = new QVBoxLayout(content);
+    padding->setContentsMargins(32, 24, 32, 32);
+    padding->setSpacing(0);
+    m_controls = new BonklyControlsView(context, m_activeTab, content);
+    padding->addWidget(m_controls);
+    padding->addStretch(1);
+    m_pageArea->setWidget(content);
+    return m_pageArea;
+}
+
+void BonklyMainLayout::selectTab(AppTab tab)
+{
+    m_activeTab = tab;
+    m_tabBar->setSelectedTab(tab, true);
+    m_controls->setActiveTab(tab);
+}
+
+bool BonklyMainLayout::isHoveringTrafficLights() const
+{
+    return m_lights->isHovering();
+}
+
+void BonklyMainLayout::closeWindow()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        active->close();
+}
+
+void BonklyMainLayout::trafficLightCircle(QPainter& painter, const QRectF& circle, const QColor& colour)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 31));
+    painter.drawEllipse(circle.translated(0, 1).adjusted(-0.5, -0.5, 0.5, 0.5));
+    painter.setBrush(colour);
+    painter.drawEllipse(circle);
+    painter.setPen(QPen(QColor(0, 0, 0, 41), 0.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(circle.adjusted(0.25, 0.25, -0.25, -0.25));
+    painter.restore();
+}
+
+QColor BonklyMainLayout::redLight()
+{
+    return QColor::fromRgbF(1.0f, 0.34f, 0.36f);
+}
+
+QColor BonklyMainLayout::yellowLight()
+{
+    return QColor::fromRgbF(1.0f, 0.76f, 0.2f);
+}
+
+QColor BonklyMainLayout::greenLight()
+{
+    return QColor::fromRgbF(0.36f, 0.82f, 0.24f);
+}
+
+void BonklyMainLayout::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), cardRadius, cardRadius);
+    painter.fillPath(card, Qt::white);
+}

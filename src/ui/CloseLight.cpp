@@ -1,0 +1,35 @@
+#include "ui/CloseLight.h"
+
+#include "ui/BonklyMainLayout.h"
+#include "ui/Symbols.h"
+
+#include <QPainter>
+
+CloseLight::CloseLight(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setAccessibleName(QStringLiteral("Close"));
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(int(BonklyMainLayout::trafficLightDiameter), int(BonklyMainLayout::trafficLightDiameter) + 2);
+}
+
+void CloseLight::setShowsCross(bool showsCross)
+{
+    if (showsCross == m_showsCross)
+        return;
+    m_showsCross = showsCross;
+    update();
+}
+
+void CloseLight::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const qreal diameter = BonklyMainLayout::trafficLightDiameter;
+    const QRectF circle(0, 0, diameter, diameter);
+    BonklyMainLayout::trafficLightCircle(painter, circle, BonklyMainLayout::redLight());
+    if (!m_showsCross)
+        return;
+    const qreal size = Symbols::sizeForFont(6);
+    painter.drawPixmap(circle.center() - QPointF(size / 2, size / 2),
+                       Symbols::pixmap(QStringLiteral("xmark"), size, QColor(0, 0, 0, 140), devicePixelRatioF()));
+}

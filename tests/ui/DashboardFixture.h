@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/AppDelegate.h"
+#include "engine/settings/Notifications.h"
+#include "engine/settings/SettingsStore.h"
+#include "platform/defaults/IniUserDefaults.h"
+#include "support/TempHome.h"
+#include "ui/DashboardContext.h"
+
+#include <functional>
+#include <memory>
+
+// The real settings store and engine in a temporary HOME without sensors, and a dashboard context over
+// them: what the dashboard's views are built from in the program.
+class DashboardFixture
+{
+public:
+    // `stored` writes user defaults before the store reads them.
+    explicit DashboardFixture(const std::function<void(IniUserDefaults&)>& stored = {});
+    ~DashboardFixture();
+
+    SettingsStore& settings() { return *m_settings; }
+    Notifications& notifications() { return m_notifications; }
+    DashboardContext& context() { return *m_context; }
+    const TempHome& home() const { return m_home; }
+
+private:
+    TempHome m_home;
+    Notifications m_notifications;
+    std::unique_ptr<IniUserDefaults> m_defaults;
+    std::unique_ptr<SettingsStore> m_settings;
+    AppDelegate::Engine m_engine;
+    std::unique_ptr<DashboardContext> m_context;
+};

@@ -1,0 +1,219 @@
+#include "app/DashboardWindow.h"
+
+#include "app/AppDelegate.h"
+#include "app/EngineFactory.h"
+#include "app/SingleInstance.h"
+#include "support/TempHome.h"
+#include "ui/BonklyMainLayout.h"
+#include "ui/ContentView.h"
+#include "ui/OnboardingView.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalServer>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+class SilentAlertPresenter final : public AlertPresenter
+{
+public:
+    void showAlert(const QString&, const QString&) override {}
+};
+
+// The delegate over the real engine in a temporary HOME without sensors.
+struct Launched
+{
+    explicit Launched(bool onboardingComplete = true)
+    {
+        for (const char* folder : {"root/sys", "root/dev", "root/proc"})
+            QDir(home.path()).mkpath(QString::fromLatin1(folder));
+        IniUserDefaults(home.configHome()).setBool(QStringLiteral("onboardingComplete"), onboardingComplete);
+        const AppDelegate::Environment environment{home.path(),
+                                                   home.configHome(),
+                                                   home.dataHome(),
+                                                   QStringLiteral("/opt/bonkly/bin/bonkly"),
+                                                   "/nonexistent",
+                                                   0};
+        const std::filesystem::path root = (home.path() + "/root").toStdString();
+        const EngineFactory::Roots roots{
+            root / "sys", root / "dev", root / "proc", EngineFactory::resourceFolder(QStringLiteral("/nonexistent"))};
+        delegate = std::make_unique<AppDelegate>(
+            environment, EngineFactory(environment, roots), std::make_unique<SilentAlertPresenter>());
+        delegate->applicationDidFinishLaunching();
+    }
+    ~Launched() { delegate->applicationWillTerminate(); }
+
+    DashboardWindow* window() const { return delegate->dashboardWindow(); }
+
+    TempHome home;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// The program's environment for a second start: the same HOME and runtime folder, no session bus.
+QProcessEnvironment programEnvironment(const TempHome& home, const QString& runtime)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.configHome());
+    environment.insert("XDG_DATA_HOME", home.dataHome());
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    return environment;
+}
+
+QString makeRuntimeFolder(const TempHome& home)
+{
+    const QString runtime = home.path() + "/runtime";
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return runtime;
+}
+
+} // namespace
+
+TEST(DashboardWindow, StartUpShowsOneFramelessTranslucentWindowOfTheCardsSize)
+{
+    Launched app;
+    DashboardWindow* window = app.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(640, 660));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(window->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Bonkly"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((window->geometry().center() - screen.center()).manhattanLength(), 2);
+    app.delegate->showDashboard();
+    EXPECT_EQ(app.window(), window);
+    EXPECT_NE(qobject_cast<BonklyMainLayout*>(window->contentView()->currentView()), nullptr);
+}
+
+TEST(DashboardWindow, ClosingHidesItAndOpenBonklyShowsItAgainWhereItWas)
+{
+    Launched app;
+    DashboardWindow* window = app.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->move(window->pos() + QPoint(37, -21));
+    const QPoint moved = window->pos();
+    auto* layout = window->contentView()->mainLayout();
+    layout->selectTab(AppTab::audio);
+    QApplication::setActiveWindow(window);
+    BonklyMainLayout::closeWindow();
+    EXPECT_FALSE(window->isVisible());
+    app.delegate->perform(MenuSelector::showDashboard, {});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(app.window(), window);
+    EXPECT_EQ(window->pos(), moved);
+    EXPECT_EQ(window->contentView()->mainLayout(), layout);
+    EXPECT_EQ(layout->activeTab(), AppTab::audio);
+}
+
+TEST(DashboardWindow, DraggingTheTopStripMovesTheWindowAndDraggingBelowDoesNot)
+{
+    Launched app;
+    DashboardWindow* window = app.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QPoint start = window->pos();
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(320, 10));
+    QTest::mouseMove(window, QPoint(360, 40));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(360, 40));
+    EXPECT_TRUE(waitFor([&] { return window->pos() == start + QPoint(40, 30); }, 5000)) << window->pos().x();
+    const QPoint dragged = window->pos();
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(320, 300));
+    QTest::mouseMove(window, QPoint(360, 340));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(360, 340));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->pos(), dragged);
+}
+
+TEST(ContentView, OnboardingGivesWayToTheMainLayoutOnGeneralWhenItCompletes)
+{
+    Launched app(false);
+    ContentView* content = app.window()->contentView();
+    EXPECT_NE(qobject_cast<OnboardingView*>(content->currentView()), nullptr);
+    app.delegate->settings().setOnboardingComplete(true);
+    BonklyMainLayout* layout = content->mainLayout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->activeTab(), AppTab::general);
+    EXPECT_TRUE(content->isTransitioning());
+    EXPECT_TRUE(waitFor([&] { return !content->isTransitioning(); }));
+    EXPECT_EQ(content->findChildren<OnboardingView*>().size(), 0);
+    EXPECT_EQ(layout->graphicsEffect(), nullptr);
+}
+
+TEST(SingleInstance, ASecondStartExitsZeroAndTheFirstShowsItsDashboard)
+{
+    Launched app;
+    const QString runtime = makeRuntimeFolder(app.home);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    SingleInstance first(runtime);
+    ASSERT_TRUE(first.claim());
+    QObject::connect(&first, &SingleInstance::showRequested, app.delegate.get(), &AppDelegate::showDashboard);
+    app.window()->close();
+    ASSERT_FALSE(app.window()->isVisible());
+
+    QProcess second;
+    second.setProcessEnvironment(programEnvironment(app.home, runtime));
+    second.start(QStringLiteral(BONKLY_EXECUTABLE));
+    ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(waitFor([&] { return app.window()->isVisible(); }));
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(SingleInstance, TwoRunningProgramsInOneHomeLeaveOne)
+{
+    TempHome home;
+    const QString runtime = makeRuntimeFolder(home);
+    QProcess first;
+    first.setProcessEnvironment(programEnvironment(home, runtime));
+    first.start(QStringLiteral(BONKLY_EXECUTABLE));
+    ASSERT_TRUE(first.waitForStarted(60000));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(runtime + "/bonkly.socket"); }));
+    QProcess second;
+    second.setProcessEnvironment(programEnvironment(home, runtime));
+    second.start(QStringLiteral(BONKLY_EXECUTABLE));
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    EXPECT_TRUE(first.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
+TEST(SingleInstance, ASocketLeftByACrashedRunDoesNotBlockStartUp)
+{
+    TempHome home;
+    const QString runtime = makeRuntimeFolder(home);
+    SingleInstance instance(runtime);
+    // A bound socket whose process is gone: the file stays and connections are refused.
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = instance.socketPath().toLocal8Bit();
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(stale);
+    ASSERT_TRUE(QFileInfo::exists(instance.socketPath()));
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    EXPECT_TRUE(instance.claim());
+    SingleInstance later(runtime);
+    EXPECT_FALSE(later.claim());
+}

@@ -1,0 +1,165 @@
+#include "ui/GeneralPage.h"
+
+#include "DashboardFixture.h"
+#include "ui/BonklyControlsView.h"
+#include "ui/CustomDropdown.h"
+#include "ui/CustomToggle.h"
+#include "ui/DropdownPill.h"
+#include "ui/ToggleSwitch.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ShownPage
+{
+    explicit ShownPage(const std::function<void(IniUserDefaults&)>& stored = {})
+        : fixture(stored)
+        , view(fixture.context(), AppTab::general)
+    {
+        view.resize(576, 700);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
+    CustomToggle* toggle(const QString& title) const
+    {
+        for (CustomToggle* toggle : view.findChildren<CustomToggle*>()) {
+            if (toggle->title() == title)
+                return toggle;
+        }
+        return nullptr;
+    }
+    CustomDropdown* dropdown(int index) const { return view.findChildren<CustomDropdown*>().value(index); }
+
+    void choose(CustomDropdown* dropdown, const QString& title) const
+    {
+        QTest::mouseClick(dropdown->pill(), Qt::LeftButton);
+        QMenu* menu = dropdown->pill()->openMenu();
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            if (action->text() == title) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                return;
+            }
+        }
+        FAIL() << "no item " << title.toStdString();
+    }
+
+    DashboardFixture fixture;
+    BonklyControlsView view;
+};
+
+} // namespace
+
+TEST(GeneralPage, EachSwitchWritesItsSettingAndFollowsIt)
+{
+    ShownPage page;
+    SettingsStore& settings = page.fixture.settings();
+    struct Case
+    {
+        const char* title;
+        bool (SettingsStore::*read)() const;
+        void (SettingsStore::*write)(bool);
+    };
+    const Case cases[] = {
+        {"Enabled", &SettingsStore::isEnabled, &SettingsStore::setIsEnabled},
+        {"Launch at login", &SettingsStore::launchAtLogin, &SettingsStore::setLaunchAtLogin},
+        {"Show count in menu bar", &SettingsStore::showCountInMenuBar, &SettingsStore::setShowCountInMenuBar},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        CustomToggle* toggle = page.toggle(QString::fromLatin1(c.title));
+        ASSERT_NE(toggle, nullptr);
+        const bool before = (settings.*c.read)();
+        EXPECT_EQ(toggle->isOn(), before);
+        QSignalSpy changed(&page.fixture.notifications(), &Notifications::settingsChanged);
+        QTest::mouseClick(toggle->toggleSwitch(), Qt::LeftButton);
+        EXPECT_EQ((settings.*c.read)(), !before);
+        EXPECT_EQ(toggle->isOn(), !before);
+        EXPECT_EQ(changed.count(), 1);
+        (settings.*c.write)(before);
+        EXPECT_EQ(toggle->isOn(), before);
+    }
+}
+
+TEST(GeneralPage, CooldownShowsAnExactOptionOrMediumAndStoresTheChosenSeconds)
+{
+    struct Case
+    {
+        double stored;
+        const char* shown;
+    };
+    const Case cases[] = {{0.5, "Medium (0.75s)"}, {1.0, "Slow (1.0s)"}, {0.35, "Fast (0.35s)"}, {0, "None"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ShownPage page([&](IniUserDefaults& defaults) { defaults.setDouble(QStringLiteral("cooldown"), c.stored); });
+        CustomDropdown* cooldown = page.dropdown(1);
+        EXPECT_EQ(cooldown->selectedTitle(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(page.fixture.settings().cooldownInterval(), c.stored);
+    }
+    ShownPage page([](IniUserDefaults& defaults) { defaults.setDouble(QStringLiteral("cooldown"), 0.5); });
+    page.choose(page.dropdown(1), QStringLiteral("None"));
+    EXPECT_EQ(page.fixture.settings().cooldownInterval(), 0.0);
+    EXPECT_EQ(page.dropdown(1)->selectedTitle(), QStringLiteral("None"));
+    page.choose(page.dropdown(1), QStringLiteral("Very Slow (2.0s)"));
+    EXPECT_EQ(IniUserDefaults(page.fixture.home().configHome()).doubleForKey(QStringLiteral("cooldown")),
+              std::optional(2.0));
+}
+
+TEST(GeneralPage, SensitivityOffersTheFiveLevelsAndStoresTheChoice)
+{
+    ShownPage page;
+    CustomDropdown* sensitivity = page.dropdown(0);
+    QTest::mouseClick(sensitivity->pill(), Qt::LeftButton);
+    QStringList titles;
+    for (const QAction* action : sensitivity->pill()->openMenu()->actions())
+        titles.append(action->text());
+    sensitivity->pill()->hidePopup();
+    EXPECT_EQ(titles, (QStringList{"Requires Significant Force", "Low", "Medium", "High", "Extremely Sensitive"}));
+    page.choose(sensitivity, QStringLiteral("Extremely Sensitive"));
+    EXPECT_EQ(page.fixture.settings().sensitivity(), SensitivityLevel::veryHigh);
+    EXPECT_EQ(sensitivity->selectedTitle(), QStringLiteral("Extremely Sensitive"));
+}
+
+TEST(GeneralPage, ResetAtZeroStillWritesZeroAndAnnouncesTheCount)
+{
+    ShownPage page([](IniUserDefaults& defaults) { defaults.setInteger(QStringLiteral("totalSlapCount"), 0); });
+    QSignalSpy countChanged(&page.fixture.notifications(), &Notifications::slapCountChanged);
+    QSignalSpy settingsChanged(&page.fixture.notifications(), &Notifications::settingsChanged);
+    QPushButton* reset = nullptr;
+    for (QPushButton* button : page.view.findChildren<QPushButton*>()) {
+        if (button->text() == QLatin1String("Reset"))
+            reset = button;
+    }
+    ASSERT_NE(reset, nullptr);
+    QTest::mouseClick(reset, Qt::LeftButton);
+    EXPECT_EQ(countChanged.count(), 1);
+    EXPECT_EQ(settingsChanged.count(), 0);
+    EXPECT_EQ(page.fixture.settings().totalSlapCount(), 0);
+    EXPECT_EQ(IniUserDefaults(page.fixture.home().configHome()).integerForKey(QStringLiteral("totalSlapCount")), 0);
+
+    page.fixture.settings().setTotalSlapCount(12345);
+    bool showsBareDigits = false;
+    for (const QWidget* widget : page.view.findChildren<QWidget*>())
+        showsBareDigits |= widget->accessibleName() == QLatin1String("12345");
+    EXPECT_TRUE(showsBareDigits);
+    QTest::mouseClick(reset, Qt::LeftButton);
+    EXPECT_EQ(page.fixture.settings().totalSlapCount(), 0);
+    EXPECT_EQ(countChanged.count(), 2);
+}
+
+TEST(GeneralPage, TheRequirementTextWrapsWhole)
+{
+    ShownPage page;
+    QLabel* text = page.view.findChild<QLabel*>(QStringLiteral("requirement"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->wordWrap());
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+}
