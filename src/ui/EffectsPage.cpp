@@ -193,13 +193,11 @@ QWidget* EffectsPage::makeLiveContent(QWidget* parent)
         Binding<LidAngleSensitivity>::property(m_view.settings(), "lidAngleSensitivity"),
         QList<LidAngleSensitivity>(allCases<LidAngleSensitivity>.begin(), allCases<LidAngleSensitivity>.end()),
         [](const LidAngleSensitivity& option) { return title(option); });
-    QWidget* liveRows = column(content, 0);
-    liveRows->layout()->addWidget(makeLiveRow(QStringLiteral("Angle"), m_angle, liveRows));
-    liveRows->layout()->addWidget(makeLiveRow(QStringLiteral("Velocity"), m_velocity, liveRows));
     content->layout()->addWidget(new Divider(content));
     content->layout()->addWidget(sensitivity);
     content->layout()->addWidget(new Divider(content));
-    content->layout()->addWidget(liveRows);
+    content->layout()->addWidget(makeLiveRow(QStringLiteral("Angle"), m_angle, content));
+    content->layout()->addWidget(makeLiveRow(QStringLiteral("Velocity"), m_velocity, content));
     return content;
 }
 

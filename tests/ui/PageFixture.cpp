@@ -28,6 +28,8 @@ PageFixture::PageFixture(Options options)
 
     context = std::make_unique<DashboardContext>(DashboardContext{
         *settings, *controller, notifications, {home.path(), home.dataHome(), options.reactionServerPort}, {}});
+    if (!options.showView)
+        return;
     view = std::make_unique<BonklyControlsView>(*context, options.tab);
     view->resize(640, 900);
     view->show();

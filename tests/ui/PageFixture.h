@@ -23,7 +23,7 @@ class FakeLidSensor;
 
 // One dashboard page over the real settings store in a temporary HOME and a controller whose lid-angle
 // reader probes fixture devices: a lid-angle sensor answering feature reports, or an empty hidraw tree. The
-// controller's other parts only record. The controls view is shown on the offscreen screen.
+// controller's other parts only record. The controls view, unless left out, is shown on the offscreen screen.
 class PageFixture
 {
 public:
@@ -40,6 +40,8 @@ public:
         // Written to the user defaults before the store reads them.
         std::function<void(IniUserDefaults&)> stored;
         quint16 reactionServerPort = 0;
+        // Whether to make and show a controls view over the context.
+        bool showView = true;
     };
 
     explicit PageFixture(Options options);

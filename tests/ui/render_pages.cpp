@@ -1,4 +1,6 @@
 #include "DashboardFixture.h"
+#include "PageFixture.h"
+#include "agent/CodexHookInstaller.h"
 #include "ui/BonklyControlsView.h"
 #include "ui/BonklyMainLayout.h"
 #include "ui/ContentView.h"
@@ -26,7 +28,53 @@ struct State
     QString name;
     std::function<void(DashboardFixture&)> stored;
     std::function<void(BonklyMainLayout&)> prepare;
+    // Settings and files made before the page is, over either fixture.
+    std::function<void(SettingsStore&, const TempHome&)> before = {};
+    // Over a controller that found a lid-angle sensor, instead of the engine without sensors.
+    bool lidSensorPresent = false;
 };
+
+std::function<void(BonklyMainLayout&)> select(AppTab tab)
+{
+    return [tab](BonklyMainLayout& layout) { layout.selectTab(tab); };
+}
+
+void allEffectsOn(SettingsStore& settings, const TempHome&)
+{
+    settings.setScreenFlashEnabled(true);
+    settings.setScreenShakeEnabled(true);
+    settings.setBrightnessFlashEnabled(true);
+    settings.setHapticFeedbackEnabled(true);
+    settings.setUsbMoanerEnabled(true);
+    settings.setLidAngleSensorEnabled(true);
+}
+
+void allEffectsOff(SettingsStore& settings, const TempHome&)
+{
+    settings.setHapticFeedbackEnabled(false);
+}
+
+void hookInstalled(SettingsStore& settings, const TempHome& home)
+{
+    CodexHookInstaller(home.path(), home.dataHome()).install().has_value();
+    settings.setCodexReactionsEnabled(true);
+}
+
+void customHooks(SettingsStore&, const TempHome& home)
+{
+    home.writeFile(QStringLiteral(".codex/config.toml"), "[hooks]\nStop = []\n");
+}
+
+// The states of the Effects and Codex pages beyond the plain tab.
+void addEffectsAndCodexStates(std::vector<State>& states)
+{
+    states.push_back({"effects-all-on-sensor-missing", {}, select(AppTab::effects), allEffectsOn});
+    states.push_back({"effects-all-off-sensor-missing", {}, select(AppTab::effects), allEffectsOff});
+    states.push_back({"effects-all-on-sensor-available", {}, select(AppTab::effects), allEffectsOn, true});
+    states.push_back({"effects-lid-off-sensor-available", {}, select(AppTab::effects), {}, true});
+    states.push_back({"codex-installed", {}, select(AppTab::codex), hookInstalled});
+    states.push_back({"codex-custom-hooks", {}, select(AppTab::codex), customHooks});
+}
 
 void hoverLights(BonklyMainLayout& layout)
 {
@@ -69,14 +117,34 @@ int main(int argc, char** argv)
         }
     }
     states.push_back({"general-lights-hovered", {}, hoverLights});
+    addEffectsAndCodexStates(states);
 
     int written = 0;
+    const auto onboarded = [](IniUserDefaults& defaults) {
+        defaults.setBool(QStringLiteral("onboardingComplete"), true);
+    };
     for (const State& state : states) {
-        DashboardFixture fixture(
-            [](IniUserDefaults& defaults) { defaults.setBool(QStringLiteral("onboardingComplete"), true); });
-        if (state.stored)
-            state.stored(fixture);
-        ContentView content(fixture.context());
+        std::unique_ptr<DashboardFixture> fixture;
+        std::unique_ptr<PageFixture> lidFixture;
+        DashboardContext* context = nullptr;
+        if (state.lidSensorPresent) {
+            PageFixture::Options options;
+            options.lidSensor = PageFixture::LidSensor::present;
+            options.stored = onboarded;
+            options.showView = false;
+            lidFixture = std::make_unique<PageFixture>(options);
+            if (state.before)
+                state.before(*lidFixture->settings, lidFixture->home);
+            context = lidFixture->context.get();
+        } else {
+            fixture = std::make_unique<DashboardFixture>(onboarded);
+            if (state.stored)
+                state.stored(*fixture);
+            if (state.before)
+                state.before(fixture->settings(), fixture->home());
+            context = &fixture->context();
+        }
+        ContentView content(*context);
         content.setAttribute(Qt::WA_DontShowOnScreen);
         content.show();
         if (BonklyMainLayout* layout = content.mainLayout(); layout && state.prepare)
@@ -89,6 +157,13 @@ int main(int argc, char** argv)
         if (render(content, ratio).save(path))
             ++written;
         std::printf("%s\n", qPrintable(path));
+        // A page taller than the window is also drawn whole, as scrolling shows it.
+        if (state.before) {
+            const QString whole = folder + "/" + state.name + "-whole-page.png";
+            if (auto* view = content.findChild<BonklyControlsView*>())
+                render(*view, ratio).save(whole);
+            std::printf("%s\n", qPrintable(whole));
+        }
     }
     return written == int(states.size()) ? 0 : 1;
 }
