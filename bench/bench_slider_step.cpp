@@ -1,15 +1,23 @@
-// What one step of an intensity slider's drag costs on the main thread: the setting's write, the delegate
-// applying all settings on "settingsChanged", and the work that the step leaves queued on the main loop
-// (the menu refill). The program runs over the built-in voice packs in a temporary HOME, with no sensors.
+// What one step of an intensity slider's drag costs on the main thread: the pointer's move on the Effects
+// page of the program's own dashboard window, the setting's write, the delegate applying all settings on
+// "settingsChanged", and what the step leaves queued on the main loop (the menu refill, the repaint). The
+// program runs over the built-in voice packs in a temporary HOME, with no sensors, on the offscreen screen.
 // Reports the mean step and, as counters, the median, p99 and slowest step in milliseconds.
 #include "analytics/AnalyticsLite.h"
 #include "app/AppDelegate.h"
+#include "app/DashboardWindow.h"
 #include "app/EngineFactory.h"
 #include "support/DiagnosticsCapture.h"
 #include "support/TempHome.h"
+#include "ui/BonklyControlsView.h"
+#include "ui/BonklyMainLayout.h"
+#include "ui/ContentView.h"
+#include "ui/RevealContainer.h"
+#include "ui/SliderTrack.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -35,6 +43,7 @@ struct Program
         QDir(home.path()).mkpath(QStringLiteral("root/sys"));
         QDir(home.path()).mkpath(QStringLiteral("root/dev"));
         QDir(home.path()).mkpath(QStringLiteral("root/proc"));
+        IniUserDefaults(home.configHome()).setBool(QStringLiteral("onboardingComplete"), true);
         const AppDelegate::Environment environment{home.path(),
                                                    home.configHome(),
                                                    home.dataHome(),
@@ -77,21 +86,42 @@ void reportSteps(benchmark::State& state, std::vector<double> steps)
     state.counters["max_ms"] = steps.back();
 }
 
+void send(QWidget* target, QEvent::Type type, QPointF position)
+{
+    QMouseEvent event(type,
+                      position,
+                      target->mapToGlobal(position),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
 void BM_IntensitySliderStep(benchmark::State& state)
 {
     Program program;
-    SettingsStore& settings = program.delegate->settings();
+    BonklyMainLayout* layout = program.delegate->dashboardWindow()->contentView()->mainLayout();
+    layout->selectTab(AppTab::effects);
+    QWidget* page = layout->controlsView()->page(AppTab::effects);
+    SliderTrack* track =
+        page->findChild<RevealContainer*>(QStringLiteral("hapticIntensity"))->findChild<SliderTrack*>();
+    while (!track->isVisible())
+        QCoreApplication::processEvents();
+    send(track, QEvent::MouseButtonPress, track->knobRect().center());
+    QCoreApplication::processEvents();
+    const qreal y = track->knobRect().center().y();
     std::vector<double> steps;
     int step = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        settings.setShakeIntensity(dragValue(step++));
+        send(track, QEvent::MouseMove, QPointF(dragValue(step++) * track->width(), y));
         QCoreApplication::processEvents();
         const Clock::duration took = Clock::now() - start;
         state.SetIterationTime(std::chrono::duration<double>(took).count());
         steps.push_back(milliseconds(took));
         program.quiet.clear();
     }
+    send(track, QEvent::MouseButtonRelease, QPointF(0, y));
     reportSteps(state, std::move(steps));
 }
 BENCHMARK(BM_IntensitySliderStep)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMillisecond);
