@@ -238,7 +238,7 @@ void AppDelegate::showDashboard()
             slapController(),
             m_notifications,
             {m_environment.home, m_environment.dataHome, m_environment.reactionServerPort},
-            {},
+            {.audioPlayer = m_engine.audioPlayer},
         });
         m_dashboardWindow = std::make_unique<DashboardWindow>(*m_dashboardContext);
     }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+class AudioPlayer;
 class CodexReactionServer;
 class DashboardWindow;
 class StatusItem;
@@ -52,6 +53,8 @@ public:
         std::shared_ptr<void> services;
         std::unique_ptr<SlapController> controller;
         std::function<QList<VoicePack>()> availablePacks;
+        // The controller's clip player itself, for the dashboard's Audio page; null where the engine has none.
+        AudioPlayer* audioPlayer = nullptr;
     };
     using EngineFactory = std::function<Engine(SettingsStore& settings, Notifications& notifications)>;
 

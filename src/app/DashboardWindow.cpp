@@ -20,6 +20,9 @@ DashboardWindow::DashboardWindow(DashboardContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Bonkly"));
     setWindowIcon(Logo::icon());
     setFixedSize(BonklyMainLayout::cardWidth, BonklyMainLayout::cardHeight);
+    // The window holds the focus when it opens, so no control shows a focus ring until Tab is pressed.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus();
     centreOnScreen();
 }
 

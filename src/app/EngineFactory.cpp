@@ -84,6 +84,7 @@ AppDelegate::Engine EngineFactory::operator()(SettingsStore& settings, Notificat
     AppDelegate::Engine engine;
     engine.controller = std::make_unique<SlapController>(settings, notifications, std::move(parts), services->clock);
     engine.availablePacks = [&audioPlayer] { return audioPlayer.availablePacks(); };
+    engine.audioPlayer = &audioPlayer;
     engine.services = std::move(services);
     return engine;
 }

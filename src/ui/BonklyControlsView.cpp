@@ -167,7 +167,10 @@ void BonklyControlsView::presentAlert(QPointer<QMessageBox>& alert,
             alert = nullptr;
             (this->*clear)(std::nullopt);
         });
+        // The text first: a message box sizes itself when it opens, not when its text changes later.
+        alert->setInformativeText(*message);
         alert->open();
+        return;
     }
     alert->setInformativeText(*message);
 }

@@ -1,6 +1,22 @@
 #pragma once
 
+#include "ui/DialogFileChooser.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class AudioPlayer;
+
 // The outside services that the dashboard's pages call (choosers, openers), one member each, so that tests
 // can put their own in place of the desktop's.
 struct DashboardServices
-{};
+{
+    // The controller's clip player, for the pack list, the import and the voice-packs folder; set by the
+    // application from the engine it built.
+    AudioPlayer* audioPlayer = nullptr;
+    std::shared_ptr<FileChooser> fileChooser = std::make_shared<DialogFileChooser>();
+    // Shows a folder in the desktop's file manager.
+    std::function<void(const QUrl& folder)> openFolder = [](const QUrl& folder) { QDesktopServices::openUrl(folder); };
+};

@@ -30,7 +30,8 @@ QFont titleFont()
 DropdownPill::DropdownPill(QWidget* parent)
     : QComboBox(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab; a click leaves no focus ring behind.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -25,7 +25,8 @@ GlassButton::GlassButton(const QString& title, const std::optional<QString>& ico
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab; a click leaves no focus ring behind.
+    setFocusPolicy(Qt::TabFocus);
     setAutoDefault(false);
 }
 

@@ -4,15 +4,21 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
 
 namespace {
 
+QString logoPath()
+{
+    return QStringLiteral(":/bonkly/images/logo.svg");
+}
+
 QSvgRenderer& renderer()
 {
-    static QSvgRenderer logo(QStringLiteral(":/bonkly/images/logo.svg"));
+    static QSvgRenderer logo(logoPath());
     return logo;
 }
 
@@ -51,17 +57,21 @@ void drawBadge(QPainter& painter, int pixels, qint64 count)
 
 QPixmap Logo::pixmap(qreal size, qreal devicePixelRatio)
 {
-    QPixmap pixmap = render(qMax(1, qRound(size * devicePixelRatio)));
+    static QHash<int, QPixmap> cache;
+    const int pixels = qMax(1, qRound(size * devicePixelRatio));
+    QPixmap pixmap = cache.value(pixels);
+    if (pixmap.isNull()) {
+        pixmap = render(pixels);
+        cache.insert(pixels, pixmap);
+    }
     pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;
 }
 
 QIcon Logo::icon()
 {
-    QIcon icon;
-    for (const int pixels : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(render(pixels));
-    return icon;
+    // The SVG icon engine renders each size when it is first asked for, not all of them up front.
+    return QIcon(logoPath());
 }
 
 QIcon Logo::trayIcon(std::optional<qint64> count)

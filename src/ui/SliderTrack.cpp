@@ -13,7 +13,8 @@ SliderTrack::SliderTrack(QWidget* parent)
 {
     setOrientation(Qt::Horizontal);
     setRange(0, 100);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab; a click leaves no focus ring behind.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(trackHeight);
 }
@@ -77,7 +78,6 @@ void SliderTrack::mousePressEvent(QMouseEvent* event)
         return;
     }
     m_isDragging = true;
-    setFocus(Qt::MouseFocusReason);
     emit dragged(event->position().x());
 }
 

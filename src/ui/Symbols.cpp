@@ -66,6 +66,13 @@ QIcon Symbols::icon(const QString& symbol)
 
 QPixmap Symbols::pixmap(const QString& symbol, qreal size, const QColor& colour, qreal devicePixelRatio)
 {
+    // Painting asks for the same few tinted symbols on every frame; rendering the SVG each time would
+    // cost a tab switch several milliseconds.
+    static QHash<QString, QPixmap> cache;
+    const QString key = symbol + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') +
+                        QString::number(colour.rgba(), 16) + QLatin1Char('|') + QString::number(devicePixelRatio);
+    if (const auto cached = cache.constFind(key); cached != cache.constEnd())
+        return *cached;
     const int pixels = qMax(1, qRound(size * devicePixelRatio));
     QPixmap tinted(pixels, pixels);
     tinted.fill(Qt::transparent);
@@ -78,6 +85,7 @@ QPixmap Symbols::pixmap(const QString& symbol, qreal size, const QColor& colour,
     painter.fillRect(tinted.rect(), colour);
     painter.end();
     tinted.setDevicePixelRatio(devicePixelRatio);
+    cache.insert(key, tinted);
     return tinted;
 }
 

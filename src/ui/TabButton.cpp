@@ -39,7 +39,8 @@ TabButton::TabButton(AppTab tab, QWidget* parent)
     setText(rawValue(tab));
     setAccessibleName(rawValue(tab));
     setCheckable(false);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab; a click leaves no focus ring behind.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

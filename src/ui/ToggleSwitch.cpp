@@ -15,7 +15,8 @@ constexpr qreal knobInset = 2;
 ToggleSwitch::ToggleSwitch(QWidget* parent)
     : QCheckBox(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab; a click leaves no focus ring behind.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

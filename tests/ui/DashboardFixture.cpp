@@ -25,8 +25,11 @@ DashboardFixture::DashboardFixture(const std::function<void(IniUserDefaults&)>& 
     const EngineFactory::Roots roots{
         root / "sys", root / "dev", root / "proc", EngineFactory::resourceFolder(QStringLiteral("/nonexistent"))};
     m_engine = EngineFactory(environment, roots)(*m_settings, m_notifications);
-    m_context = std::make_unique<DashboardContext>(DashboardContext{
-        *m_settings, *m_engine.controller, m_notifications, {m_home.path(), m_home.dataHome(), 0}, {}});
+    m_context = std::make_unique<DashboardContext>(DashboardContext{*m_settings,
+                                                                    *m_engine.controller,
+                                                                    m_notifications,
+                                                                    {m_home.path(), m_home.dataHome(), 0},
+                                                                    {.audioPlayer = m_engine.audioPlayer}});
 }
 
 DashboardFixture::~DashboardFixture() = default;

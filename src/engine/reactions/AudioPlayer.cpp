@@ -4,12 +4,15 @@
 #include "engine/reactions/NaturalOrder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <random>
+#include <system_error>
 
 namespace {
 
@@ -21,19 +24,6 @@ void log(const QString& message)
 QString cleanAbsolute(const QString& path)
 {
     return QDir::cleanPath(QDir(path).absolutePath());
-}
-
-// Recursive, in name order; hidden entries and symbolic links are never visited.
-void scanFolder(const QString& folder, QStringList& found)
-{
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir())
-            scanFolder(entry.filePath(), found);
-        else if (entry.isFile() && AudioPlayer::isAudioFile(entry.fileName()))
-            found.append(entry.filePath());
-    }
 }
 
 QString stemKey(const QString& filePath)
@@ -73,12 +63,14 @@ AudioPlayer::AudioPlayer(const QString& resourceFolder,
     , m_output(output)
     , m_clock(clock)
     , m_randomIndex(std::move(randomIndex))
+    , m_scanner([](const QString& fileName) { return isAudioFile(fileName); })
+    , m_clips(output)
 {
-    const QString voicePacks = voicePacksDirectory(dataHome);
-    QDir().mkpath(voicePacks);
+    m_voicePacksDirectory = cleanAbsolute(voicePacksDirectory(dataHome));
+    QDir().mkpath(m_voicePacksDirectory);
     if (!resourceFolder.isEmpty())
         m_audioDirectories.append(cleanAbsolute(resourceFolder));
-    m_audioDirectories.append(cleanAbsolute(voicePacks));
+    m_audioDirectories.append(m_voicePacksDirectory);
     m_audioDirectories.append(cleanAbsolute(home + "/Music/Bonkly"));
     m_audioDirectories.append(cleanAbsolute(home + "/Desktop/thudbox/audio"));
     log("Audio search paths: " + m_audioDirectories.join(", "));
@@ -111,7 +103,8 @@ QStringList AudioPlayer::allAudioFiles() const
 {
     QStringList found;
     for (const QString& folder : m_audioDirectories)
-        scanFolder(folder, found);
+        m_scanner.scan(folder, found);
+    m_scanner.forgetUnvisited();
     return found;
 }
 
@@ -168,9 +161,18 @@ QStringList AudioPlayer::files(const VoicePack& forPack, const QStringList& in) 
     return uniqueSorted(taken);
 }
 
+void AudioPlayer::refreshMemo(const QStringList& scanned) const
+{
+    if (m_memo.scanned != scanned)
+        m_memo = ScanMemo{scanned, std::nullopt, std::nullopt, {}, {}};
+}
+
 QList<VoicePack> AudioPlayer::availablePacks() const
 {
     const QStringList scanned = allAudioFiles();
+    refreshMemo(scanned);
+    if (m_memo.packs)
+        return *m_memo.packs;
     QList<VoicePack> packs;
     QSet<QString> keys;
     const auto add = [&](const QString& identifier) {
@@ -195,60 +197,97 @@ QList<VoicePack> AudioPlayer::availablePacks() const
             add(pack.rawValue());
     }
 
-    std::stable_sort(packs.begin(), packs.end(), [](const VoicePack& a, const VoicePack& b) {
-        return NaturalOrder::less(a.displayName(), b.displayName());
-    });
-    if (packs.isEmpty())
-        packs.append(VoicePack("sexy"));
-    return packs;
+    QStringList names;
+    for (const VoicePack& pack : packs)
+        names.append(pack.displayName());
+    const std::vector<qsizetype> order = NaturalOrder::stableOrder(names);
+    QList<VoicePack> ordered;
+    for (const qsizetype index : order)
+        ordered.append(packs[index]);
+    if (ordered.isEmpty())
+        ordered.append(VoicePack("sexy"));
+    m_memo.packs = ordered;
+    return ordered;
 }
 
 void AudioPlayer::loadPack(const VoicePack& pack)
 {
     m_currentPack = pack;
-    m_players.clear();
-    m_comboAnnouncerPlayers.clear();
     m_escalationScore = 0.0;
 
     const QStringList scanned = allAudioFiles();
-    for (const QString& file : files(pack, scanned)) {
-        if (auto player = prepare(file, true, "Failed to load "))
-            m_players.push_back(std::move(player));
+    refreshMemo(scanned);
+    if (m_memo.pack != pack.rawValue()) {
+        m_memo.pack = pack.rawValue();
+        m_memo.packFiles = files(pack, scanned);
+        m_memo.announcerFiles = pack.rawValue() == "comboHit" ? announcerFiles(scanned) : QStringList();
     }
-    if (pack.rawValue() == "comboHit")
-        m_comboAnnouncerPlayers = loadAnnouncers(scanned);
+    loadPlayers(m_memo.packFiles, m_memo.announcerFiles);
     logLoaded();
 }
 
-// Groups 1 to 9: files named "<n>_..." or lying in a folder named "<n>", each group sorted.
-AudioPlayer::Players AudioPlayer::loadAnnouncers(const QStringList& scanned)
+// Groups 1 to 9: files named "<n>_..." or lying in a folder named "<n>", each group sorted; a file in
+// several groups is listed once per group.
+QStringList AudioPlayer::announcerFiles(const QStringList& scanned) const
 {
-    Players announcers;
+    struct Candidate
+    {
+        QString file;
+        QString name;
+        QStringList folders;
+    };
+    std::vector<Candidate> candidates;
+    for (const QString& file : scanned) {
+        if (!isAgentSound(file))
+            candidates.push_back({file, QFileInfo(file).fileName().toLower(), folderComponents(file)});
+    }
+    QStringList announcers;
     for (int group = 1; group <= 9; ++group) {
         const QString number = QString::number(group);
         QStringList matching;
-        for (const QString& file : scanned) {
-            if (isAgentSound(file))
-                continue;
-            if (QFileInfo(file).fileName().toLower().startsWith(number + '_') ||
-                folderComponents(file).contains(number))
-                matching.append(file);
+        for (const Candidate& candidate : candidates) {
+            if (candidate.name.startsWith(number + '_') || candidate.folders.contains(number))
+                matching.append(candidate.file);
         }
         NaturalOrder::sort(matching);
-        for (const QString& file : matching) {
-            if (auto player = prepare(file, false, nullptr))
-                announcers.push_back(std::move(player));
-        }
+        announcers += matching;
     }
     return announcers;
 }
 
-std::shared_ptr<AudioVoice> AudioPlayer::prepare(const QString& file, bool logFailure, const char* failurePrefix)
+void AudioPlayer::loadPlayers(const QStringList& packFiles, const QStringList& announcerFiles)
+{
+    const std::vector<ClipCache::Clip> clips = m_clips.clips(packFiles + announcerFiles);
+    std::vector<std::shared_ptr<const AudioClip>> loaded;
+    for (const ClipCache::Clip& clip : clips)
+        loaded.push_back(clip.clip);
+    for (qsizetype i = 0; i < packFiles.size(); ++i) {
+        if (!clips[static_cast<std::size_t>(i)].clip)
+            log("Failed to load " + QFileInfo(packFiles[i]).fileName() + ": " +
+                clips[static_cast<std::size_t>(i)].error);
+    }
+    // The announcers follow the pack's own clips; the same clips split differently are other players.
+    loaded.insert(loaded.begin() + packFiles.size(), nullptr);
+    if (loaded == m_loadedClips)
+        return;
+
+    m_players.clear();
+    m_comboAnnouncerPlayers.clear();
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        if (!clips[i].clip)
+            continue;
+        Players& players = i < static_cast<std::size_t>(packFiles.size()) ? m_players : m_comboAnnouncerPlayers;
+        players.push_back(m_output.voice(clips[i].clip));
+    }
+    m_loadedClips = std::move(loaded);
+}
+
+std::shared_ptr<AudioVoice> AudioPlayer::prepareCodexPlayer(const QString& file)
 {
     QString error;
     std::shared_ptr<AudioVoice> player = m_output.load(file, &error);
-    if (!player && logFailure)
-        log(failurePrefix + QFileInfo(file).fileName() + ": " + error);
+    if (!player)
+        log("Failed to load Codex sound " + QFileInfo(file).fileName() + ": " + error);
     return player;
 }
 
@@ -328,7 +367,7 @@ AudioPlayer::Players AudioPlayer::loadCodexPlayers(CodexSoundPackID pack, const 
 {
     Players players;
     for (const QString& file : codexSoundFiles(pack, category, allAudioFiles())) {
-        if (auto player = prepare(file, true, "Failed to load Codex sound "))
+        if (auto player = prepareCodexPlayer(file))
             players.push_back(std::move(player));
     }
     return players;
@@ -354,4 +393,139 @@ QStringList AudioPlayer::codexSoundFiles(CodexSoundPackID pack, const QString& c
             taken.append(file);
     }
     return uniqueSorted(taken);
+}
+
+namespace {
+
+bool isSlugCharacter(char32_t codePoint)
+{
+    switch (QChar::category(codePoint)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The text trimmed, with every run of characters other than letters, marks and digits (of any script)
+// turned into one "-", and none at either end.
+QString slug(const QString& text)
+{
+    QString joined;
+    bool pendingDash = false;
+    for (const char32_t codePoint : text.trimmed().toUcs4()) {
+        if (!isSlugCharacter(codePoint)) {
+            pendingDash = !joined.isEmpty();
+            continue;
+        }
+        if (pendingDash)
+            joined += u'-';
+        pendingDash = false;
+        joined += QString::fromUcs4(&codePoint, 1);
+    }
+    return joined;
+}
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString reason(const std::error_code& error)
+{
+    return QString::fromLocal8Bit(error.message());
+}
+
+bool existsAt(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+QString AudioPlayer::packSlug(const QString& text)
+{
+    const QString result = slug(text).toLower();
+    return result.isEmpty() ? QStringLiteral("custom-pack") : result;
+}
+
+QString AudioPlayer::fileSlug(const QString& text)
+{
+    const QString result = slug(text);
+    return result.isEmpty() ? QStringLiteral("sound") : result;
+}
+
+QString AudioPlayer::errorDescription(ImportError error)
+{
+    switch (error) {
+    case ImportError::noAudioFiles:
+        return QStringLiteral("Choose at least one MP3, WAV, M4A, AIFF, or AIF file.");
+    case ImportError::cannotCreateDestination:
+        return QStringLiteral("Bonkly could not create a folder for this voice pack.");
+    }
+    return {};
+}
+
+QString AudioPlayer::uniquePackFolderName(const QString& packName) const
+{
+    const QString base = packSlug(packName);
+    QSet<QString> taken;
+    for (const VoicePack& pack : availablePacks())
+        taken.insert(VoicePack::normalizedKey(pack.canonicalName()));
+    for (int suffix = 1;; ++suffix) {
+        const QString candidate = suffix == 1 ? base : base + '-' + QString::number(suffix);
+        if (!existsAt(m_voicePacksDirectory + '/' + candidate) &&
+            !taken.contains(VoicePack::normalizedKey(VoicePack(candidate).canonicalName())))
+            return candidate;
+    }
+}
+
+AudioPlayer::ImportResult AudioPlayer::importVoicePack(const QString& named, const QStringList& files)
+{
+    QStringList kept;
+    for (const QString& file : files) {
+        if (isAudioFile(QFileInfo(file).fileName()))
+            kept.append(file);
+    }
+    if (kept.isEmpty())
+        return {std::nullopt, ImportError::noAudioFiles, errorDescription(ImportError::noAudioFiles)};
+
+    const QString folderName = uniquePackFolderName(named);
+    const QString destination = m_voicePacksDirectory + '/' + folderName;
+    std::error_code error;
+    std::filesystem::create_directories(fsPath(destination), error);
+    if (error)
+        return {std::nullopt, std::nullopt, "Could not create the folder " + destination + ": " + reason(error)};
+    if (!std::filesystem::is_directory(fsPath(destination), error) || error)
+        return {
+            std::nullopt, ImportError::cannotCreateDestination, errorDescription(ImportError::cannotCreateDestination)};
+
+    NaturalOrder::sort(kept);
+    for (qsizetype number = 0; number < kept.size(); ++number) {
+        const QFileInfo source(kept[number]);
+        const QString extension = source.suffix().toLower();
+        const QString base = destination + '/' + QString::number(number).rightJustified(2, u'0') + '_' +
+                             fileSlug(source.completeBaseName());
+        QString target = base + '.' + extension;
+        for (int suffix = 2; existsAt(target); ++suffix)
+            target = base + '-' + QString::number(suffix) + '.' + extension;
+        std::filesystem::copy_file(fsPath(source.filePath()), fsPath(target), error);
+        if (error)
+            return {std::nullopt, std::nullopt, "Could not copy " + source.fileName() + ": " + reason(error)};
+    }
+
+    const VoicePack pack(folderName);
+    log("Imported " + QString::number(kept.size()) + " files for '" + pack.displayName() + "'");
+    return {pack, std::nullopt, {}};
 }

@@ -1,9 +1,25 @@
 #include "engine/reactions/NaturalOrder.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QString>
 #include <algorithm>
+#include <numeric>
 
 namespace {
+
+// One per thread: a collator is not safe to share, as it sets itself up on first use.
+const QCollator& collator()
+{
+    thread_local const QCollator instance = [] {
+        // English collates by the root rules and is always present, unlike a named root locale.
+        QCollator rootCollator{QLocale(QLocale::English)};
+        rootCollator.setNumericMode(true);
+        rootCollator.setCaseSensitivity(Qt::CaseInsensitive);
+        return rootCollator;
+    }();
+    return instance;
+}
 
 struct DigitRun
 {
@@ -34,9 +50,9 @@ int compareRuns(const DigitRun& a, const DigitRun& b)
     return 0;
 }
 
-} // namespace
-
-int NaturalOrder::compare(QStringView a, QStringView b)
+// The order among texts that the collation holds equal (they differ in case, leading zeros or characters
+// it ignores): code points with digit runs by value, then fewer leading zeros, then exactly.
+int tieBreak(QStringView a, QStringView b)
 {
     const QString foldedA = a.toString().toCaseFolded();
     const QString foldedB = b.toString().toCaseFolded();
@@ -67,7 +83,41 @@ int NaturalOrder::compare(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseSensitive);
 }
 
+int sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
+
+} // namespace
+
+int NaturalOrder::compare(QStringView a, QStringView b)
+{
+    if (const int order = collator().compare(a, b); order != 0)
+        return sign(order);
+    return sign(tieBreak(a, b));
+}
+
+std::vector<qsizetype> NaturalOrder::stableOrder(const QStringList& texts)
+{
+    // Keys are made once per text; comparing two keys is then a plain byte comparison.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(static_cast<std::size_t>(texts.size()));
+    for (const QString& text : texts)
+        keys.push_back(collator().sortKey(text));
+    std::vector<qsizetype> order(static_cast<std::size_t>(texts.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int byKey = keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]);
+        return byKey != 0 ? byKey < 0 : tieBreak(texts[a], texts[b]) < 0;
+    });
+    return order;
+}
+
 void NaturalOrder::sort(QStringList& texts)
 {
-    std::stable_sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) { return less(a, b); });
+    QStringList sorted;
+    sorted.reserve(texts.size());
+    for (const qsizetype index : stableOrder(texts))
+        sorted.append(texts[index]);
+    texts = std::move(sorted);
 }

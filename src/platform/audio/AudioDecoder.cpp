@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -144,8 +146,20 @@ ResamplerPtr openResampler(const AVChannelLayout& layout, int sampleFormat, int 
     return resampler;
 }
 
-// Appends converted frames; a null frame drains the resampler.
-bool appendConverted(SwrContext* resampler, const AVFrame* frame, AudioClip& clip, QString* error)
+// Rounds to 16 bits; a sample that is not a number (a float file can hold NaN or infinity) becomes silence.
+std::int16_t toSample(float value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const float scaled = std::clamp(value * AudioClip::fullScale, -32768.0f, 32767.0f);
+    // Rounded half away from zero by hand: a call to lrint per sample doubled the time of a long clip.
+    return static_cast<std::int16_t>(scaled + (scaled >= 0.0f ? 0.5f : -0.5f));
+}
+
+// Appends converted frames; a null frame drains the resampler. The resampler writes floats into `scratch`,
+// which are checked and narrowed here, so no non-finite value can reach the mixer.
+bool appendConverted(
+    SwrContext* resampler, const AVFrame* frame, AudioClip& clip, std::vector<float>& scratch, QString* error)
 {
     const int inputFrames = frame ? frame->nb_samples : 0;
     // Never more than the cap leaves: at a tiny sample rate one packet would otherwise become gigabytes.
@@ -154,16 +168,20 @@ bool appendConverted(SwrContext* resampler, const AVFrame* frame, AudioClip& cli
     const int room = wanted < 0 ? left : std::min(wanted, left);
     if (room <= 0)
         return true;
-    const std::size_t used = clip.samples.size();
-    clip.samples.resize(used + static_cast<std::size_t>(room) * AudioClip::channelCount);
-    auto* out = reinterpret_cast<uint8_t*>(clip.samples.data() + used);
+    scratch.resize(static_cast<std::size_t>(room) * AudioClip::channelCount);
+    auto* out = reinterpret_cast<uint8_t*>(scratch.data());
     const int converted = swr_convert(
         resampler, &out, room, frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inputFrames);
     if (converted < 0) {
         *error = describe(converted);
         return false;
     }
-    clip.samples.resize(used + static_cast<std::size_t>(converted) * AudioClip::channelCount);
+    const std::size_t used = clip.samples.size();
+    const std::size_t count = static_cast<std::size_t>(converted) * AudioClip::channelCount;
+    clip.samples.resize(used + count);
+    std::int16_t* out16 = clip.samples.data() + used;
+    for (std::size_t i = 0; i < count; ++i)
+        out16[i] = toSample(scratch[i]);
     return true;
 }
 
@@ -183,18 +201,24 @@ bool sameInput(SwrContext* resampler, const AVFrame* frame)
 
 // The decoder may change format mid-stream (MP3 frames switch between stereo and mono), and the resampler
 // reads as many planes as it was set up for; so a new one takes over once the old one has given up its rest.
-bool followFormat(ResamplerPtr& resampler, const AVFrame* frame, AudioClip& clip, QString* error)
+bool followFormat(
+    ResamplerPtr& resampler, const AVFrame* frame, AudioClip& clip, std::vector<float>& scratch, QString* error)
 {
     if (sameInput(resampler.get(), frame))
         return true;
-    if (!appendConverted(resampler.get(), nullptr, clip, error))
+    if (!appendConverted(resampler.get(), nullptr, clip, scratch, error))
         return false;
     resampler = openResampler(frame->ch_layout, frame->format, frame->sample_rate, error);
     return resampler != nullptr;
 }
 
 // Receives every frame the decoder has ready; false on a decoding error.
-bool drainDecoder(AVCodecContext* decoder, ResamplerPtr& resampler, AVFrame* frame, AudioClip& clip, QString* error)
+bool drainDecoder(AVCodecContext* decoder,
+                  ResamplerPtr& resampler,
+                  AVFrame* frame,
+                  AudioClip& clip,
+                  std::vector<float>& scratch,
+                  QString* error)
 {
     while (clip.frameCount() < maximumFrames) {
         const int result = avcodec_receive_frame(decoder, frame);
@@ -204,8 +228,8 @@ bool drainDecoder(AVCodecContext* decoder, ResamplerPtr& resampler, AVFrame* fra
             *error = describe(result);
             return false;
         }
-        const bool converted =
-            followFormat(resampler, frame, clip, error) && appendConverted(resampler.get(), frame, clip, error);
+        const bool converted = followFormat(resampler, frame, clip, scratch, error) &&
+                               appendConverted(resampler.get(), frame, clip, scratch, error);
         av_frame_unref(frame);
         if (!converted)
             return false;
@@ -222,6 +246,7 @@ bool decodeStream(AVFormatContext* format,
 {
     std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    std::vector<float> scratch;
     while (clip.frameCount() < maximumFrames && av_read_frame(format, packet.get()) >= 0) {
         const bool ours = packet->stream_index == streamIndex;
         const int sent = ours ? avcodec_send_packet(decoder, packet.get()) : 0;
@@ -231,12 +256,27 @@ bool decodeStream(AVFormatContext* format,
             *error = describe(sent);
             return false;
         }
-        if (ours && !drainDecoder(decoder, resampler, frame.get(), clip, error))
+        if (ours && !drainDecoder(decoder, resampler, frame.get(), clip, scratch, error))
             return false;
     }
     avcodec_send_packet(decoder, nullptr);
-    return drainDecoder(decoder, resampler, frame.get(), clip, error) &&
-           appendConverted(resampler.get(), nullptr, clip, error);
+    return drainDecoder(decoder, resampler, frame.get(), clip, scratch, error) &&
+           appendConverted(resampler.get(), nullptr, clip, scratch, error);
+}
+
+// Room for the whole clip at once when the file tells its length: growing by doubling would hold up to three
+// times a long clip's size at its peak, with several clips decoding side by side.
+void reserveFor(const AVFormatContext* format, int streamIndex, AudioClip& clip)
+{
+    const AVStream* stream = format->streams[streamIndex];
+    double seconds = 0.0;
+    if (stream->duration > 0 && stream->time_base.den > 0)
+        seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    else if (format->duration > 0)
+        seconds = static_cast<double>(format->duration) / AV_TIME_BASE;
+    const double frames = std::min(seconds * 1.01 * AudioClip::sampleRate + 4096.0, double(maximumFrames));
+    if (frames > 0)
+        clip.samples.reserve(static_cast<std::size_t>(frames) * AudioClip::channelCount);
 }
 
 } // namespace
@@ -256,10 +296,12 @@ std::shared_ptr<const AudioClip> AudioDecoder::decode(const QString& filePath, Q
     CodecPtr decoder = format ? openDecoder(format.get(), &streamIndex, &error) : nullptr;
     ResamplerPtr resampler =
         decoder ? openResampler(decoder->ch_layout, decoder->sample_fmt, decoder->sample_rate, &error) : nullptr;
+    if (resampler)
+        reserveFor(format.get(), streamIndex, *clip);
     if (resampler && decodeStream(format.get(), streamIndex, decoder.get(), resampler, *clip, &error)) {
-        // A float file can hold NaN or infinity, which would wipe out every voice mixed with it.
-        std::replace_if(
-            clip->samples.begin(), clip->samples.end(), [](float sample) { return !std::isfinite(sample); }, 0.0f);
+        // A guess that was too high would hold memory for the whole life of the clip.
+        if (clip->samples.capacity() > clip->samples.size() + clip->samples.size() / 16)
+            clip->samples.shrink_to_fit();
         if (clip->frameCount() > 0)
             return clip;
         error = "the file holds no sound";

@@ -72,9 +72,10 @@ bool AudioMixer::render(float* output, std::size_t frames)
 void AudioMixer::mixInto(Voice& voice, float* output, std::size_t frames)
 {
     const std::size_t count = std::min(frames, voice.clip->frameCount() - voice.position);
-    const float* source = voice.clip->samples.data() + voice.position * AudioClip::channelCount;
+    const std::int16_t* source = voice.clip->samples.data() + voice.position * AudioClip::channelCount;
+    const float scale = voice.volume / AudioClip::fullScale;
     for (std::size_t i = 0; i < count * AudioClip::channelCount; ++i)
-        output[i] += source[i] * voice.volume;
+        output[i] += static_cast<float>(source[i]) * scale;
     voice.position += count;
     voice.sounding = voice.position < voice.clip->frameCount();
 }

@@ -52,11 +52,13 @@ SinkAudioOutput::~SinkAudioOutput()
     delete m_context;
 }
 
-std::shared_ptr<AudioVoice> SinkAudioOutput::load(const QString& filePath, QString* errorDescription)
+std::shared_ptr<const AudioClip> SinkAudioOutput::decode(const QString& filePath, QString* errorDescription) const
 {
-    std::shared_ptr<const AudioClip> clip = AudioDecoder::decode(filePath, errorDescription);
-    if (!clip)
-        return nullptr;
+    return AudioDecoder::decode(filePath, errorDescription);
+}
+
+std::shared_ptr<AudioVoice> SinkAudioOutput::voice(std::shared_ptr<const AudioClip> clip)
+{
     return std::make_shared<MixerVoice>(m_mixer, std::move(clip), [this] { wake(); });
 }
 

@@ -29,7 +29,8 @@ public:
     SinkAudioOutput(const SinkAudioOutput&) = delete;
     SinkAudioOutput& operator=(const SinkAudioOutput&) = delete;
 
-    std::shared_ptr<AudioVoice> load(const QString& filePath, QString* errorDescription) override;
+    std::shared_ptr<const AudioClip> decode(const QString& filePath, QString* errorDescription) const override;
+    std::shared_ptr<AudioVoice> voice(std::shared_ptr<const AudioClip> clip) override;
 
 private:
     void openStream(const QAudioDevice& device);

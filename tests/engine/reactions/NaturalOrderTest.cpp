@@ -1,5 +1,6 @@
 #include "engine/reactions/NaturalOrder.h"
 
+#include <QLocale>
 #include <clocale>
 #include <gtest/gtest.h>
 
@@ -39,4 +40,19 @@ TEST(NaturalOrder, SortIsStableAndNumericAware)
     QStringList names = {"clip10", "clip1", "Clip3", "clip2", "clip20"};
     NaturalOrder::sort(names);
     EXPECT_EQ(names, (QStringList{"clip1", "clip2", "Clip3", "clip10", "clip20"}));
+}
+
+TEST(NaturalOrder, AccentedLettersSortWithTheirBaseLettersWhateverTheLocale)
+{
+    // Swedish puts Ö after Z; the order must not follow the user's settings.
+    std::setlocale(LC_ALL, "C");
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+    qputenv("LC_COLLATE", "sv_SE.UTF-8");
+    QStringList names = {"Zed", "Öl", "Éclair", "Eagle", "ol", "Oma", "Fig", "élan", "Elan", "10 Ölen", "9 Öl"};
+    NaturalOrder::sort(names);
+    EXPECT_EQ(names,
+              (QStringList{"9 Öl", "10 Ölen", "Eagle", "Éclair", "Elan", "élan", "Fig", "ol", "Öl", "Oma", "Zed"}));
+    QLocale::setDefault(saved);
+    qunsetenv("LC_COLLATE");
 }

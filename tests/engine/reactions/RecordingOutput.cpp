@@ -32,12 +32,37 @@ QByteArray littleEndian(quint32 value, int bytes)
 
 } // namespace
 
-std::shared_ptr<AudioVoice> RecordingOutput::load(const QString& filePath, QString* errorDescription)
+std::shared_ptr<const AudioClip> RecordingOutput::decode(const QString& filePath, QString* errorDescription) const
 {
-    if (!AudioDecoder::decode(filePath, errorDescription))
-        return nullptr;
-    loaded.push_back(QFileInfo(filePath).fileName());
-    return std::make_shared<RecordingVoice>(QFileInfo(filePath).fileName(), plays);
+    std::shared_ptr<const AudioClip> clip = AudioDecoder::decode(filePath, errorDescription);
+    std::lock_guard lock(m_mutex);
+    m_decoded.push_back(QFileInfo(filePath).fileName());
+    if (clip)
+        m_names[clip.get()] = QFileInfo(filePath).fileName();
+    return clip;
+}
+
+std::shared_ptr<AudioVoice> RecordingOutput::voice(std::shared_ptr<const AudioClip> clip)
+{
+    QString name;
+    {
+        std::lock_guard lock(m_mutex);
+        name = m_names[clip.get()];
+    }
+    loaded.push_back(name);
+    return std::make_shared<RecordingVoice>(name, plays);
+}
+
+std::vector<QString> RecordingOutput::decoded() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_decoded;
+}
+
+void RecordingOutput::clearDecoded()
+{
+    std::lock_guard lock(m_mutex);
+    m_decoded.clear();
 }
 
 QString writeClip(const QString& path)

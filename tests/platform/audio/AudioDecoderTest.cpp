@@ -6,6 +6,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sys/resource.h>
@@ -68,8 +69,8 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 float peak(const AudioClip& clip)
 {
     float loudest = 0.0f;
-    for (const float sample : clip.samples)
-        loudest = std::max(loudest, std::fabs(sample));
+    for (const std::int16_t sample : clip.samples)
+        loudest = std::max(loudest, std::fabs(static_cast<float>(sample) / AudioClip::fullScale));
     return loudest;
 }
 
@@ -184,7 +185,12 @@ TEST(AudioDecoder, OddFilesDecodeToFiniteSoundOfTheRightLength)
         getrusage(RUSAGE_SELF, &after);
         EXPECT_LE(clip->frameCount(), c.frames);
         EXPECT_GE(clip->frameCount(), c.frames - c.slack);
-        EXPECT_TRUE(std::all_of(clip->samples.begin(), clip->samples.end(), [](float s) { return std::isfinite(s); }));
         EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes taken at the peak";
     }
+
+    QString error;
+    const auto notNumbers = AudioDecoder::decode(dir.filePath("float.wav"), &error);
+    ASSERT_TRUE(notNumbers) << error.toStdString();
+    const std::vector<std::int16_t> expected = {16384, 16384, 0, 0, 0, 0, 0, 0, -16384, -16384};
+    EXPECT_EQ(notNumbers->samples, expected) << "samples that are not numbers become silence";
 }

@@ -1,5 +1,6 @@
 #include "platform/audio/AudioMixer.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -7,20 +8,28 @@
 
 namespace {
 
+// Values are binary fractions, which 16-bit samples hold exactly.
+std::int16_t sample(float value)
+{
+    return static_cast<std::int16_t>(value * AudioClip::fullScale);
+}
+
 // A clip whose every sample (both channels) is `value`, `frames` long.
 std::shared_ptr<const AudioClip> constantClip(float value, std::size_t frames)
 {
     auto clip = std::make_shared<AudioClip>();
-    clip->samples.assign(frames * AudioClip::channelCount, value);
+    clip->samples.assign(frames * AudioClip::channelCount, sample(value));
     return clip;
 }
 
-// A clip counting up 1, 2, 3 ... per frame, scaled by 0.01, to see positions.
+constexpr float rampStep = 1.0f / 128;
+
+// A clip counting up 1, 2, 3 ... per frame, scaled by `rampStep`, to see positions.
 std::shared_ptr<const AudioClip> rampClip(std::size_t frames)
 {
     auto clip = std::make_shared<AudioClip>();
     for (std::size_t i = 0; i < frames; ++i)
-        clip->samples.insert(clip->samples.end(), AudioClip::channelCount, 0.01f * static_cast<float>(i + 1));
+        clip->samples.insert(clip->samples.end(), AudioClip::channelCount, sample(rampStep * float(i + 1)));
     return clip;
 }
 
@@ -71,12 +80,12 @@ TEST(AudioMixer, PlayingASoundingVoiceRewindsIt)
     const auto voice = mixer.addVoice(rampClip(10));
     mixer.play(voice, 1.0f);
     render(mixer, 3);
-    EXPECT_FLOAT_EQ(render(mixer, 1)[0], 0.04f);
+    EXPECT_FLOAT_EQ(render(mixer, 1)[0], 4 * rampStep);
 
     mixer.play(voice, 1.0f);
     const std::vector<float> restarted = render(mixer, 2);
-    EXPECT_FLOAT_EQ(restarted[0], 0.01f);
-    EXPECT_FLOAT_EQ(restarted[2], 0.02f) << "one run, not two overlapping";
+    EXPECT_FLOAT_EQ(restarted[0], rampStep);
+    EXPECT_FLOAT_EQ(restarted[2], 2 * rampStep) << "one run, not two overlapping";
 }
 
 TEST(AudioMixer, VolumeScalesAndIsClampedToTheDeviceRange)
@@ -88,16 +97,16 @@ TEST(AudioMixer, VolumeScalesAndIsClampedToTheDeviceRange)
         float expected;
     };
     const Case cases[] = {
-        {"half", 0.5f, 0.2f},
+        {"half", 0.5f, 0.1875f},
         {"zero", 0.0f, 0.0f},
-        {"above one plays at one", 1.8f, 0.4f},
+        {"above one plays at one", 1.8f, 0.375f},
         {"negative is silent", -0.5f, 0.0f},
         {"not a number is silent", std::numeric_limits<float>::quiet_NaN(), 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AudioMixer mixer;
-        const auto voice = mixer.addVoice(constantClip(0.4f, 4));
+        const auto voice = mixer.addVoice(constantClip(0.375f, 4));
         mixer.play(voice, c.volume);
         EXPECT_FLOAT_EQ(render(mixer, 1)[0], c.expected);
     }
@@ -113,9 +122,9 @@ TEST(AudioMixer, LoudSumsBendBelowFullScaleInsteadOfClipping)
     EXPECT_LE(loud, 1.0f);
 
     AudioMixer quiet;
-    for (const float value : {0.4f, 0.45f})
+    for (const float value : {0.375f, 0.5f})
         quiet.play(quiet.addVoice(constantClip(value, 1)), 1.0f);
-    EXPECT_FLOAT_EQ(render(quiet, 1)[0], 0.85f) << "sums below the knee pass untouched";
+    EXPECT_FLOAT_EQ(render(quiet, 1)[0], 0.875f) << "sums below the knee pass untouched";
 }
 
 TEST(AudioMixer, RemovedVoiceNoLongerSounds)

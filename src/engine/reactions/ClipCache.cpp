@@ -1,0 +1,83 @@
+#include "engine/reactions/ClipCache.h"
+
+#include <QFile>
+#include <QSemaphore>
+#include <algorithm>
+#include <atomic>
+#include <numeric>
+#include <sys/stat.h>
+
+ClipCache::ClipCache(const AudioOutput& output)
+    : m_output(output)
+{}
+
+ClipCache::Stamp ClipCache::stampOf(const QString& file)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(file).constData(), &status) != 0)
+        return {};
+    return {static_cast<std::intmax_t>(status.st_size),
+            std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+std::vector<ClipCache::Clip> ClipCache::clips(const QStringList& files)
+{
+    std::vector<Clip> result(static_cast<std::size_t>(files.size()));
+    std::vector<Stamp> stamps(result.size());
+    QStringList missing;
+    std::vector<std::size_t> missingAt;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        stamps[at] = stampOf(files[i]);
+        const auto cached = m_entries.find(files[i]);
+        if (cached != m_entries.end() && cached->second.stamp == stamps[at] && stamps[at].size >= 0) {
+            result[at] = cached->second.clip;
+        } else if (!missing.contains(files[i])) {
+            missing.append(files[i]);
+            missingAt.push_back(at);
+        }
+    }
+
+    // Largest first, so a long clip does not start last and keep everyone waiting.
+    std::vector<std::size_t> order(missingAt.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return stamps[missingAt[a]].size > stamps[missingAt[b]].size;
+    });
+    std::vector<Clip> decoded(missingAt.size());
+    decodeInParallel(missing, order, decoded);
+
+    std::unordered_map<QString, Entry> kept;
+    for (std::size_t k = 0; k < missingAt.size(); ++k)
+        kept[missing[static_cast<qsizetype>(k)]] = {stamps[missingAt[k]], decoded[k]};
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        auto entry = kept.find(files[i]);
+        if (entry == kept.end())
+            entry = kept.emplace(files[i], Entry{stamps[at], result[at]}).first;
+        result[at] = entry->second.clip;
+    }
+    // The clips of files no longer asked for are freed here (voices still playing them keep their own share).
+    m_entries = std::move(kept);
+    return result;
+}
+
+void ClipCache::decodeInParallel(const QStringList& files,
+                                 const std::vector<std::size_t>& order,
+                                 std::vector<Clip>& into) const
+{
+    std::atomic<std::size_t> next = 0;
+    QSemaphore finished;
+    const auto work = [&] {
+        for (std::size_t k = next++; k < order.size(); k = next++) {
+            Clip& clip = into[order[k]];
+            clip.clip = m_output.decode(files[static_cast<qsizetype>(order[k])], &clip.error);
+        }
+        finished.release();
+    };
+    const auto workers = static_cast<int>(std::min<qsizetype>(m_workers.maxThreadCount(), files.size()));
+    for (int i = 0; i < workers; ++i)
+        m_workers.start(work);
+    // Not waitForDone(), which would also end the pool's threads.
+    finished.acquire(workers);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ui/FileChooser.h"
+
+// The desktop's file dialog (the portal's where the desktop provides one), run modally over the parent.
+class DialogFileChooser final : public FileChooser
+{
+public:
+    std::optional<QList<QUrl>> chooseFiles(QWidget* parent, const Request& request) override;
+
+    // The name filter for the request: every file name pattern of the MIME types in its groups.
+    static QString nameFilter(const Request& request);
+};
