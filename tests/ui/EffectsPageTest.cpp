@@ -193,9 +193,11 @@ TEST(EffectsPage, LiveRowsFollowTheReaderAndRepaintAloneWhileTheRestStaysStill)
     angle->installEventFilter(&angleCounter);
     DropdownPill* pill = page.findChild<DropdownPill*>();
     ASSERT_NE(pill, nullptr);
+    pill->installEventFilter(&pillCounter);
+    // The first frame paints everything; what follows it is what the samples cause.
+    ASSERT_TRUE(PageFixture::waitFor([&] { return pillCounter.paints > 0; }));
     QTest::qWait(50);
     pillCounter.paints = 0;
-    pill->installEventFilter(&pillCounter);
 
     app.lidSensor().state().angle = 97;
     app.controller->start();

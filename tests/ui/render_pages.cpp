@@ -56,7 +56,8 @@ void allEffectsOff(SettingsStore& settings, const TempHome&)
 
 void hookInstalled(SettingsStore& settings, const TempHome& home)
 {
-    CodexHookInstaller(home.path(), home.dataHome()).install().has_value();
+    if (const auto error = CodexHookInstaller(home.path(), home.dataHome()).install())
+        std::fprintf(stderr, "install failed: %s\n", qPrintable(error->errorDescription()));
     settings.setCodexReactionsEnabled(true);
 }
 
