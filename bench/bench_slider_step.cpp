@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -77,13 +78,22 @@ double dragValue(int step)
     return (position <= stepsPerDrag ? position : 2 * stepsPerDrag - position) / double(stepsPerDrag);
 }
 
-void reportSteps(benchmark::State& state, std::vector<double> steps)
+void reportSteps(benchmark::State& state, std::vector<double> steps, const std::string& prefix = {})
 {
     std::sort(steps.begin(), steps.end());
     const auto at = [&steps](double quantile) { return steps[std::size_t(quantile * double(steps.size() - 1))]; };
-    state.counters["p50_ms"] = at(0.5);
-    state.counters["p99_ms"] = at(0.99);
-    state.counters["max_ms"] = steps.back();
+    state.counters[prefix + "p50_ms"] = at(0.5);
+    state.counters[prefix + "p99_ms"] = at(0.99);
+    state.counters[prefix + "max_ms"] = steps.back();
+}
+
+// The main thread's own processor time: on a loaded machine a step's wall time also holds the time the
+// thread waited for a processor.
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 void send(QWidget* target, QEvent::Type type, QPointF position)
@@ -111,18 +121,22 @@ void BM_IntensitySliderStep(benchmark::State& state)
     QCoreApplication::processEvents();
     const qreal y = track->knobRect().center().y();
     std::vector<double> steps;
+    std::vector<double> processorSteps;
     int step = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
+        const double processorStart = threadMilliseconds();
         send(track, QEvent::MouseMove, QPointF(dragValue(step++) * track->width(), y));
         QCoreApplication::processEvents();
         const Clock::duration took = Clock::now() - start;
+        processorSteps.push_back(threadMilliseconds() - processorStart);
         state.SetIterationTime(std::chrono::duration<double>(took).count());
         steps.push_back(milliseconds(took));
         program.quiet.clear();
     }
     send(track, QEvent::MouseButtonRelease, QPointF(0, y));
     reportSteps(state, std::move(steps));
+    reportSteps(state, std::move(processorSteps), "cpu_");
 }
 BENCHMARK(BM_IntensitySliderStep)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMillisecond);
 
