@@ -41,6 +41,9 @@ bool SingleInstance::claimBusName()
         bus.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportScriptableSlots);
         return true;
     }
+    // Refused for another reason than an owner (a bus policy, say): fall back on the socket.
+    if (!bus.interface()->isServiceRegistered(QString::fromLatin1(serviceName)))
+        return claimSocket();
     QDBusMessage activate = QDBusMessage::createMethodCall(QString::fromLatin1(serviceName),
                                                            QString::fromLatin1(objectPath),
                                                            QStringLiteral("org.freedesktop.Application"),

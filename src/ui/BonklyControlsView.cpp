@@ -137,7 +137,8 @@ void BonklyControlsView::presentImportSheet()
         }
         return;
     }
-    m_importSheet = new VoicePackImportSheet(*this, window());
+    // Parented to the view, so the sheet never outlives the values it edits; modal over the view's window.
+    m_importSheet = new VoicePackImportSheet(*this, this);
     m_importSheet->setWindowModality(Qt::WindowModal);
     // Closed by the window system (Escape, the title bar): the sheet is no longer presented.
     connect(m_importSheet, &QDialog::finished, this, [this] { setIsImportSheetPresented(false); });
@@ -159,7 +160,7 @@ void BonklyControlsView::presentAlert(QPointer<QMessageBox>& alert,
         return;
     }
     if (!alert) {
-        alert = new QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, window());
+        alert = new QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, this);
         alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
         alert->setWindowModality(Qt::WindowModal);
         connect(alert, &QMessageBox::finished, this, [this, &alert, clear] {

@@ -10,7 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -100,7 +100,7 @@ QWidget* GeneralPage::makeSwitchCard()
         {"Show count in menu bar", "showCountInMenuBar"},
     };
     for (const Row& row : rows) {
-        if (row.property != rows[0].property)
+        if (&row != &rows[0])
             card->addDivider();
         auto* toggle = new CustomToggle(QString::fromUtf8(row.title), std::nullopt, card);
         toggle->bind(Binding<bool>::property(m_view.settings(), row.property));
@@ -141,19 +141,21 @@ QWidget* GeneralPage::makeCountCard()
     palette.setColor(QPalette::WindowText, Theme::textPrimary());
     label->setPalette(palette);
     m_count = new DigitsLabel(Theme::font(13, QFont::Medium, Theme::Design::rounded), Theme::textSecondary(), row);
-    auto* reset = new QPushButton(QStringLiteral("Reset"), row);
-    reset->setFlat(true);
+    // A borderless text button: a tool button sizes itself to its text.
+    auto* reset = new QToolButton(row);
+    reset->setText(QStringLiteral("Reset"));
+    reset->setAutoRaise(true);
     reset->setCursor(Qt::PointingHandCursor);
     reset->setFont(Theme::font(13, QFont::Normal));
-    reset->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 4px; color: %1; }"
-                                        "QPushButton:pressed { color: %2; }")
-                             .arg(systemRed().name(), systemRed().darker(130).name()));
+    QPalette red = reset->palette();
+    red.setColor(QPalette::ButtonText, systemRed());
+    reset->setPalette(red);
     layout->addWidget(label);
     layout->addStretch(1);
     layout->addWidget(m_count);
     layout->addWidget(reset);
     card->addRow(row);
-    connect(reset, &QPushButton::clicked, this, [this] { m_view.resetCount(); });
+    connect(reset, &QToolButton::clicked, this, [this] { m_view.resetCount(); });
     connect(&m_view.settings(), &SettingsStore::totalSlapCountChanged, this, &GeneralPage::showCount);
     showCount();
     return card;

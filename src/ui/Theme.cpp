@@ -1,27 +1,12 @@
 #include "ui/Theme.h"
 
 #include <QFontDatabase>
-#include <QStringList>
 
 namespace {
 
 QColor rgb(double red, double green, double blue)
 {
     return QColor::fromRgbF(float(red), float(green), float(blue));
-}
-
-// Rounded sans families packaged by Debian, best first.
-QString roundedFamily()
-{
-    static const QString family = [] {
-        const QStringList installed = QFontDatabase::families();
-        for (const QString& candidate : {QStringLiteral("M PLUS Rounded 1c"), QStringLiteral("Comfortaa")}) {
-            if (installed.contains(candidate))
-                return candidate;
-        }
-        return QString();
-    }();
-    return family;
 }
 
 } // namespace
@@ -70,9 +55,8 @@ QColor Theme::accent()
 
 QFont Theme::font(qreal size, QFont::Weight weight, Design design)
 {
+    // No packaged rounded family has the black weight the title needs, so "rounded" is the desktop's font.
     QFont font = design == Design::monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
-    if (design == Design::rounded && !roundedFamily().isEmpty())
-        font.setFamily(roundedFamily());
     // Point sizes are converted at the screen's logical DPI; 0.75 pt per pixel is the 96-DPI reference, so
     // a desktop with larger fonts configured shows them larger here too.
     font.setPointSizeF(size * 0.75);

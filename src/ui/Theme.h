@@ -23,8 +23,7 @@ public:
     static QColor controlFill();
     static QColor accent();
 
-    // The desktop's font at `size` device-independent pixels; "rounded" uses a rounded family when one is
-    // installed, "monospaced" the desktop's fixed-pitch font.
+    // The desktop's font at `size` device-independent pixels; "monospaced" is its fixed-pitch font.
     static QFont font(qreal size, QFont::Weight weight, Design design = Design::standard);
     // The light scheme the dashboard keeps whatever the desktop's: dark text on white.
     static QPalette lightPalette();

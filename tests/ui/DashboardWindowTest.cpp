@@ -3,16 +3,21 @@
 #include "app/AppDelegate.h"
 #include "app/EngineFactory.h"
 #include "app/SingleInstance.h"
+#include "app/StatusItem.h"
 #include "support/TempHome.h"
 #include "ui/BonklyMainLayout.h"
 #include "ui/ContentView.h"
+#include "ui/DropdownPill.h"
 #include "ui/OnboardingView.h"
+#include "ui/TabButton.h"
+#include "ui/ToggleSwitch.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -216,4 +221,45 @@ TEST(SingleInstance, ASocketLeftByACrashedRunDoesNotBlockStartUp)
     EXPECT_TRUE(instance.claim());
     SingleInstance later(runtime);
     EXPECT_FALSE(later.claim());
+}
+
+TEST(DashboardWindow, TabReachesEveryControlOfTheGeneralTab)
+{
+    Launched app;
+    DashboardWindow* window = app.window();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QSet<QWidget*> reached;
+    for (int press = 0; press < 24; ++press) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, Qt::Key_Tab);
+        reached.insert(QApplication::focusWidget());
+    }
+    QList<QWidget*> controls;
+    for (TabButton* button : window->findChildren<TabButton*>())
+        controls.append(button);
+    for (ToggleSwitch* toggle : window->findChildren<ToggleSwitch*>())
+        controls.append(toggle);
+    for (DropdownPill* pill : window->findChildren<DropdownPill*>())
+        controls.append(pill);
+    EXPECT_EQ(controls.size(), 10);
+    for (QWidget* control : controls)
+        EXPECT_TRUE(reached.contains(control)) << control->accessibleName().toStdString();
+}
+
+TEST(StatusItem, TheTrayBadgeShowsTheCountOnlyWhileAskedAndTheTooltipKeepsTheTitle)
+{
+    Launched app;
+    SettingsStore& settings = app.delegate->settings();
+    settings.setShowCountInMenuBar(true);
+    settings.setTotalSlapCount(1234);
+    emit app.delegate->notifications().slapCountChanged();
+    const StatusItem* item = app.delegate->statusItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->badgeCount(), std::optional<qint64>(1234));
+    EXPECT_EQ(item->title(), QStringLiteral("👋 1234"));
+    settings.setShowCountInMenuBar(false);
+    EXPECT_EQ(item->badgeCount(), std::nullopt);
+    EXPECT_EQ(item->title(), QStringLiteral("👋"));
 }

@@ -133,8 +133,8 @@ TEST(GeneralPage, ResetAtZeroStillWritesZeroAndAnnouncesTheCount)
     ShownPage page([](IniUserDefaults& defaults) { defaults.setInteger(QStringLiteral("totalSlapCount"), 0); });
     QSignalSpy countChanged(&page.fixture.notifications(), &Notifications::slapCountChanged);
     QSignalSpy settingsChanged(&page.fixture.notifications(), &Notifications::settingsChanged);
-    QPushButton* reset = nullptr;
-    for (QPushButton* button : page.view.findChildren<QPushButton*>()) {
+    QAbstractButton* reset = nullptr;
+    for (QAbstractButton* button : page.view.findChildren<QAbstractButton*>()) {
         if (button->text() == QLatin1String("Reset"))
             reset = button;
     }

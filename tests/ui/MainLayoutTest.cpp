@@ -159,3 +159,23 @@ TEST(BonklyControlsView, ViewLocalValuesSurviveTabChanges)
     EXPECT_EQ(view->importPackName(), QStringLiteral("Mine"));
     EXPECT_EQ(view->pendingImportURLs().size(), 1);
 }
+
+TEST(BonklyControlsView, TheImportSheetIsShownWhilePresentedAndEscapeEndsIt)
+{
+    ShownLayout shown;
+    BonklyControlsView* view = shown.layout.controlsView();
+    view->setIsImportSheetPresented(true);
+    QPointer<VoicePackImportSheet> sheet = view->importSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(view->isImportSheetPresented());
+    EXPECT_FALSE(sheet && sheet->isVisible());
+
+    view->setIsImportSheetPresented(true);
+    sheet = view->importSheet();
+    ASSERT_NE(sheet, nullptr);
+    view->setIsImportSheetPresented(false);
+    EXPECT_FALSE(sheet && sheet->isVisible());
+}
