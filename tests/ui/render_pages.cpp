@@ -6,12 +6,14 @@
 #include "ui/ContentView.h"
 #include "ui/TabBar.h"
 #include "ui/TabButton.h"
+#include "ui/VoicePackImportSheet.h"
 #include "ui/WindowLights.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
 #include <QImage>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTextStream>
 #include <cstdio>
@@ -85,6 +87,19 @@ void hoverLights(BonklyMainLayout& layout)
     QCoreApplication::sendEvent(lights, &enter);
 }
 
+// The Audio tab with its import sheet open over files that were never written, so importing them fails.
+void chooseFiles(BonklyMainLayout& layout, int count, const QString& name)
+{
+    layout.selectTab(AppTab::audio);
+    BonklyControlsView& view = *layout.controlsView();
+    QList<QUrl> files;
+    for (int i = 1; i <= count; ++i)
+        files.append(QUrl::fromLocalFile(QString("/nonexistent/my_clips/take %1.wav").arg(i)));
+    view.setPendingImportURLs(files);
+    view.setImportPackName(name);
+    view.setIsImportSheetPresented(true);
+}
+
 QImage render(QWidget& widget, qreal ratio)
 {
     QImage image(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -118,6 +133,14 @@ int main(int argc, char** argv)
         }
     }
     states.push_back({"general-lights-hovered", {}, hoverLights});
+    states.push_back(
+        {"audio-import-one-file", {}, [](BonklyMainLayout& layout) { chooseFiles(layout, 1, "My Clips"); }});
+    states.push_back(
+        {"audio-import-many-files-blank-name", {}, [](BonklyMainLayout& layout) { chooseFiles(layout, 12, "  "); }});
+    states.push_back({"audio-import-failed", {}, [](BonklyMainLayout& layout) {
+                          chooseFiles(layout, 2, "My Clips");
+                          layout.controlsView()->importSheet()->importVoicePack();
+                      }});
     addEffectsAndCodexStates(states);
 
     int written = 0;
@@ -164,6 +187,15 @@ int main(int argc, char** argv)
             if (auto* view = content.findChild<BonklyControlsView*>())
                 render(*view, ratio).save(whole);
             std::printf("%s\n", qPrintable(whole));
+        }
+        // The sheet and the alert are windows of their own.
+        if (BonklyControlsView* view = content.mainLayout() ? content.mainLayout()->controlsView() : nullptr) {
+            const std::pair<QWidget*, const char*> windows[] = {{view->importSheet(), "-sheet"},
+                                                                {view->importAlert(), "-alert"}};
+            for (const auto& [window, suffix] : windows) {
+                if (window && window->isVisible())
+                    render(*window, ratio).save(folder + "/" + state.name + suffix + ".png");
+            }
         }
     }
     return written == int(states.size()) ? 0 : 1;
