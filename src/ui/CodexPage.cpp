@@ -158,7 +158,8 @@ void CodexPage::testCurrentPack()
         m_view.settings().setCodexReactionsEnabled(true);
         delayMs = testDelayAfterStartMs;
     }
-    QTimer::singleShot(delayMs, this, [this] { m_view.codexInstaller().sendTestReaction(); });
+    // Precise: a coarse timer may fire a few percent early, before the server listens.
+    QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [this] { m_view.codexInstaller().sendTestReaction(); });
 }
 
 void CodexPage::installHook()
