@@ -16,6 +16,10 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& colour, 
     label->setTextFormat(Qt::PlainText);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
+    // The disabled look of the whole row: the texts fade with the switch.
+    QColor faded = colour;
+    faded.setAlphaF(0.5);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, faded);
     label->setPalette(palette);
     return label;
 }
@@ -25,21 +29,17 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& colour, 
 CustomToggle::CustomToggle(const QString& title, const std::optional<QString>& subtitle, QWidget* parent)
     : QWidget(parent)
     , m_title(makeLabel(title, Theme::font(13.5, QFont::Medium), Theme::textPrimary(), this))
+    , m_texts(new QVBoxLayout)
     , m_switch(new ToggleSwitch(this))
 {
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    texts->setContentsMargins(0, 0, 0, 0);
-    texts->addWidget(m_title);
-    if (subtitle) {
-        QLabel* subtitleLabel = makeLabel(*subtitle, Theme::font(12, QFont::Normal), Theme::textSecondary(), this);
-        subtitleLabel->setWordWrap(true);
-        texts->addWidget(subtitleLabel);
-    }
+    m_texts->setSpacing(3);
+    m_texts->setContentsMargins(0, 0, 0, 0);
+    m_texts->addWidget(m_title);
+    setSubtitle(subtitle);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addLayout(texts, 1);
+    row->addLayout(m_texts, 1);
     row->addSpacing(16);
     row->addWidget(m_switch, 0, Qt::AlignVCenter);
     m_switch->setAccessibleName(title);
@@ -59,6 +59,29 @@ void CustomToggle::setIsOn(bool isOn)
 QString CustomToggle::title() const
 {
     return m_title->text();
+}
+
+std::optional<QString> CustomToggle::subtitle() const
+{
+    if (!m_subtitle || m_subtitle->isHidden())
+        return std::nullopt;
+    return m_subtitle->text();
+}
+
+void CustomToggle::setSubtitle(const std::optional<QString>& subtitle)
+{
+    if (!subtitle) {
+        if (m_subtitle)
+            m_subtitle->hide();
+        return;
+    }
+    if (!m_subtitle) {
+        m_subtitle = makeLabel(QString(), Theme::font(12, QFont::Normal), Theme::textSecondary(), this);
+        m_subtitle->setWordWrap(true);
+        m_texts->addWidget(m_subtitle);
+    }
+    m_subtitle->setText(*subtitle);
+    m_subtitle->show();
 }
 
 void CustomToggle::bind(const Binding<bool>& isOn)

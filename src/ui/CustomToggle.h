@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 class ToggleSwitch;
 
 // A settings row: title, optional wrapping subtitle, and a switch on the right. It shows the value it is
@@ -23,6 +24,9 @@ public:
     void bind(const Binding<bool>& isOn);
 
     QString title() const;
+    std::optional<QString> subtitle() const;
+    // Shows, replaces or removes the subtitle.
+    void setSubtitle(const std::optional<QString>& subtitle);
     ToggleSwitch* toggleSwitch() const { return m_switch; }
 
 signals:
@@ -30,5 +34,7 @@ signals:
 
 private:
     QLabel* m_title;
+    QVBoxLayout* m_texts;
+    QLabel* m_subtitle = nullptr;
     ToggleSwitch* m_switch;
 };

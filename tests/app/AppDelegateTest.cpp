@@ -2,11 +2,18 @@
 
 #include "MenuSnapshot.h"
 #include "agent/CodexHookInstaller.h"
+#include "app/DashboardWindow.h"
 #include "app/MachineEngineFactory.h"
 #include "app/StatusItem.h"
 #include "support/DiagnosticsCapture.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
+#include "ui/BonklyControlsView.h"
+#include "ui/BonklyMainLayout.h"
+#include "ui/ContentView.h"
+#include "ui/GlassButton.h"
+#include "ui/RevealContainer.h"
+#include "ui/SliderTrack.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -17,6 +24,7 @@
 #include <QMenu>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -290,4 +298,42 @@ TEST(AppDelegate, TheTitleFollowsACountResetAndTheCountSwitchAtOnce)
 
     app.delegate->settings().setShowCountInMenuBar(false);
     EXPECT_EQ(app.delegate->statusItem()->title(), QStringLiteral("\U0001F44B"));
+}
+
+// The dashboard's pages in the running program: what they write is applied by the delegate at once.
+TEST(AppDelegate, DashboardPagesDriveTheRunningProgram)
+{
+    Launched app([](IniUserDefaults& defaults) { defaults.setBool(QStringLiteral("onboardingComplete"), true); },
+                 freeLoopbackPort());
+    BonklyMainLayout* layout = app.delegate->dashboardWindow()->contentView()->mainLayout();
+    ASSERT_NE(layout, nullptr);
+
+    // A drag of the haptic slider on the Effects page sets the effect's strength to twice the setting.
+    layout->selectTab(AppTab::effects);
+    QWidget* effects = layout->controlsView()->page(AppTab::effects);
+    auto* track = effects->findChild<RevealContainer*>(QStringLiteral("hapticIntensity"))->findChild<SliderTrack*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return track->isVisible() && track->width() > 0; }, 30000));
+    const QPoint knob = track->knobRect().center().toPoint();
+    QTest::mousePress(track, Qt::LeftButton, {}, knob);
+    QTest::mouseMove(track, QPoint(track->width() / 4, knob.y()));
+    QTest::mouseRelease(track, Qt::LeftButton, {}, QPoint(track->width() / 4, knob.y()));
+    const double intensity = app.delegate->settings().hapticIntensity();
+    EXPECT_NEAR(intensity, 0.25, 0.01);
+    EXPECT_DOUBLE_EQ(app.delegate->slapController().hapticFeedback().intensityMultiplier(), 2 * intensity);
+
+    // "Test Current Pack" with reactions off: the delegate starts its server, the test reaches it after the wait.
+    layout->selectTab(AppTab::codex);
+    GlassButton* test = nullptr;
+    for (GlassButton* button : layout->controlsView()->page(AppTab::codex)->findChildren<GlassButton*>())
+        if (button->text() == QStringLiteral("Test Current Pack"))
+            test = button;
+    ASSERT_NE(test, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test->isVisible(); }, 30000));
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    QTest::mouseClick(test, Qt::LeftButton);
+    EXPECT_TRUE(app.delegate->settings().codexReactionsEnabled());
+    EXPECT_TRUE(app.waitForLine(
+        "Codex reaction hook=PostToolUse variant=success pack=developerPain sound=pain_post_success level=2"));
+    EXPECT_GE(sinceClick.elapsed(), 350);
 }

@@ -1,4 +1,6 @@
 #include "DashboardFixture.h"
+#include "PageFixture.h"
+#include "agent/CodexHookInstaller.h"
 #include "ui/BonklyControlsView.h"
 #include "ui/BonklyMainLayout.h"
 #include "ui/ContentView.h"
@@ -29,7 +31,54 @@ struct State
     QString name;
     std::function<void(DashboardFixture&)> stored;
     std::function<void(BonklyMainLayout&)> prepare;
+    // Settings and files made before the page is, over either fixture.
+    std::function<void(SettingsStore&, const TempHome&)> before = {};
+    // Over a controller that found a lid-angle sensor, instead of the engine without sensors.
+    bool lidSensorPresent = false;
 };
+
+std::function<void(BonklyMainLayout&)> select(AppTab tab)
+{
+    return [tab](BonklyMainLayout& layout) { layout.selectTab(tab); };
+}
+
+void allEffectsOn(SettingsStore& settings, const TempHome&)
+{
+    settings.setScreenFlashEnabled(true);
+    settings.setScreenShakeEnabled(true);
+    settings.setBrightnessFlashEnabled(true);
+    settings.setHapticFeedbackEnabled(true);
+    settings.setUsbMoanerEnabled(true);
+    settings.setLidAngleSensorEnabled(true);
+}
+
+void allEffectsOff(SettingsStore& settings, const TempHome&)
+{
+    settings.setHapticFeedbackEnabled(false);
+}
+
+void hookInstalled(SettingsStore& settings, const TempHome& home)
+{
+    if (const auto error = CodexHookInstaller(home.path(), home.dataHome()).install())
+        std::fprintf(stderr, "install failed: %s\n", qPrintable(error->errorDescription()));
+    settings.setCodexReactionsEnabled(true);
+}
+
+void customHooks(SettingsStore&, const TempHome& home)
+{
+    home.writeFile(QStringLiteral(".codex/config.toml"), "[hooks]\nStop = []\n");
+}
+
+// The states of the Effects and Codex pages beyond the plain tab.
+void addEffectsAndCodexStates(std::vector<State>& states)
+{
+    states.push_back({"effects-all-on-sensor-missing", {}, select(AppTab::effects), allEffectsOn});
+    states.push_back({"effects-all-off-sensor-missing", {}, select(AppTab::effects), allEffectsOff});
+    states.push_back({"effects-all-on-sensor-available", {}, select(AppTab::effects), allEffectsOn, true});
+    states.push_back({"effects-lid-off-sensor-available", {}, select(AppTab::effects), {}, true});
+    states.push_back({"codex-installed", {}, select(AppTab::codex), hookInstalled});
+    states.push_back({"codex-custom-hooks", {}, select(AppTab::codex), customHooks});
+}
 
 void hoverLights(BonklyMainLayout& layout)
 {
@@ -152,14 +201,34 @@ int main(int argc, char** argv)
                           chooseFiles(layout, 2, "My Clips");
                           layout.controlsView()->importSheet()->importVoicePack();
                       }});
+    addEffectsAndCodexStates(states);
 
     int written = 0;
+    const auto onboarded = [](IniUserDefaults& defaults) {
+        defaults.setBool(QStringLiteral("onboardingComplete"), true);
+    };
     for (const State& state : states) {
-        DashboardFixture fixture(
-            [](IniUserDefaults& defaults) { defaults.setBool(QStringLiteral("onboardingComplete"), true); });
-        if (state.stored)
-            state.stored(fixture);
-        ContentView content(fixture.context());
+        std::unique_ptr<DashboardFixture> fixture;
+        std::unique_ptr<PageFixture> lidFixture;
+        DashboardContext* context = nullptr;
+        if (state.lidSensorPresent) {
+            PageFixture::Options options;
+            options.lidSensor = PageFixture::LidSensor::present;
+            options.stored = onboarded;
+            options.showView = false;
+            lidFixture = std::make_unique<PageFixture>(options);
+            if (state.before)
+                state.before(*lidFixture->settings, lidFixture->home);
+            context = lidFixture->context.get();
+        } else {
+            fixture = std::make_unique<DashboardFixture>(onboarded);
+            if (state.stored)
+                state.stored(*fixture);
+            if (state.before)
+                state.before(fixture->settings(), fixture->home());
+            context = &fixture->context();
+        }
+        ContentView content(*context);
         content.setAttribute(Qt::WA_DontShowOnScreen);
         content.show();
         if (BonklyMainLayout* layout = content.mainLayout(); layout && state.prepare)
@@ -172,6 +241,13 @@ int main(int argc, char** argv)
         if (render(content, ratio).save(path))
             ++written;
         std::printf("%s\n", qPrintable(path));
+        // A page taller than the window is also drawn whole, as scrolling shows it.
+        if (state.before) {
+            const QString whole = folder + "/" + state.name + "-whole-page.png";
+            if (auto* view = content.findChild<BonklyControlsView*>())
+                render(*view, ratio).save(whole);
+            std::printf("%s\n", qPrintable(whole));
+        }
         // The sheet and the alert are windows of their own.
         if (BonklyControlsView* view = content.mainLayout() ? content.mainLayout()->controlsView() : nullptr) {
             const std::pair<QWidget*, const char*> windows[] = {{view->importSheet(), "-sheet"},

@@ -1,31 +1,43 @@
 #include "platform/defaults/IniUserDefaults.h"
 
-#include "common/Diagnostics.h"
+#include "platform/defaults/IniFileWriter.h"
+
+#include <QSettings>
 
 IniUserDefaults::IniUserDefaults(const QString& configHome)
-    : m_settings(configHome + QStringLiteral("/Bonkly/Bonkly.ini"), QSettings::IniFormat)
-{}
-
-QString IniUserDefaults::filePath() const
+    : m_filePath(configHome + QStringLiteral("/Bonkly/Bonkly.ini"))
 {
-    return m_settings.fileName();
+    // Writes of another object over the same file, made before this one, are in it once saved.
+    flush();
+    const QSettings file(m_filePath, QSettings::IniFormat);
+    for (const QString& key : file.allKeys()) {
+        const QVariant value = file.value(key);
+        // An unquoted list or an "@Variant" text edited in by hand is not plain text: it reads as absent.
+        if (value.typeId() == QMetaType::QString)
+            m_texts.insert(key, value.toString());
+    }
+}
+
+IniUserDefaults::~IniUserDefaults()
+{
+    flush();
 }
 
 std::optional<QString> IniUserDefaults::textForKey(const QString& key) const
 {
-    const QVariant value = m_settings.value(key);
-    // An unquoted list or an "@Variant" text edited in by hand is not plain text: it reads as absent.
-    if (value.typeId() != QMetaType::QString)
+    const auto found = m_texts.constFind(key);
+    if (found == m_texts.constEnd())
         return std::nullopt;
-    return value.toString();
+    return *found;
 }
 
 void IniUserDefaults::setText(const QString& key, const QString& text)
 {
-    m_settings.setValue(key, text);
-    m_settings.sync();
-    if (m_settings.status() == QSettings::NoError || m_writeFailureLogged)
-        return;
-    m_writeFailureLogged = true;
-    Diagnostics::log("Could not save settings to " + filePath().toStdString());
+    m_texts.insert(key, text);
+    IniFileWriter::shared().write(m_filePath, key, text);
+}
+
+void IniUserDefaults::flush() const
+{
+    IniFileWriter::shared().flush();
 }

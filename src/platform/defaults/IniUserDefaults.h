@@ -2,24 +2,30 @@
 
 #include "platform/defaults/UserDefaults.h"
 
-#include <QSettings>
+#include <QHash>
+#include <QString>
 
-// The user defaults as an INI file, "<config home>/Bonkly/Bonkly.ini". Each write is synced at once, so a
-// crash loses nothing; the file itself is replaced atomically by QSettings. Lives on the main thread.
+// The user defaults as an INI file, "<config home>/Bonkly/Bonkly.ini". A write is seen at once by this
+// object's readers and saved on the process's INI writer thread (the file itself replaced atomically by
+// QSettings); opening the file, and this object's end, wait until every write made before is saved. Lives
+// on the main thread.
 class IniUserDefaults final : public UserDefaults
 {
 public:
     // configHome is $XDG_CONFIG_HOME (or ~/.config) for the program, a temporary folder in tests.
     explicit IniUserDefaults(const QString& configHome);
+    ~IniUserDefaults() override;
 
-    QString filePath() const;
+    QString filePath() const { return m_filePath; }
 
     std::optional<QString> textForKey(const QString& key) const override;
-    // A failed write is logged once for the life of this object; the value stays in memory and is
-    // written again with the next successful sync.
+    // A failed save is logged once for the file; the value stays in memory and is saved again with the
+    // next save that succeeds.
     void setText(const QString& key, const QString& text) override;
+    // Returns once every write made so far is in the file.
+    void flush() const;
 
 private:
-    QSettings m_settings;
-    bool m_writeFailureLogged = false;
+    QString m_filePath;
+    QHash<QString, QString> m_texts;
 };

@@ -14,7 +14,7 @@ public:
 
     // The stored text of the key, or nothing when the key is absent or holds no plain text.
     virtual std::optional<QString> textForKey(const QString& key) const = 0;
-    // Stores the text under the key and writes it through to disk before returning.
+    // Stores the text under the key: read back at once, and on its way to the disk.
     virtual void setText(const QString& key, const QString& text) = 0;
 
     // "true"/"false", or the numbers 1/0.

@@ -71,9 +71,12 @@ protected:
         return *store;
     }
 
-    // What a later process reads: the file as it is on disk, opened from another folder so no cache helps.
+    // What a later process reads: the file as it is on disk once the writes made so far are saved, opened
+    // from another folder so no cache helps.
     std::unique_ptr<IniUserDefaults> reopenedCopy()
     {
+        if (defaults)
+            defaults->flush();
         copy = std::make_unique<QTemporaryDir>();
         QDir().mkpath(copy->path() + "/Bonkly");
         QFile::remove(copy->path() + "/Bonkly/Bonkly.ini");

@@ -113,7 +113,8 @@ TEST(IniUserDefaults, NumbersReadBackBitForBitFromTheFile)
         writer.setFloat(QString("f%1").arg(i), floats[i]);
     writer.setInteger("count", std::numeric_limits<qint64>::min());
 
-    // Copied while the writer still lives: every write is already on disk.
+    // Copied while the writer still lives, once its writes are saved.
+    writer.flush();
     ConfigFolder copy;
     copy.copyIniFrom(written);
     const IniUserDefaults reader(copy.path());
@@ -151,6 +152,7 @@ TEST(IniUserDefaults, TextsWithIniSyntaxReadBackUnchanged)
     IniUserDefaults writer(written.path());
     for (size_t i = 0; i < std::size(texts); ++i)
         writer.setString(QString("t%1").arg(i), texts[i]);
+    writer.flush();
     ConfigFolder copy;
     copy.copyIniFrom(written);
     const IniUserDefaults reader(copy.path());
@@ -179,8 +181,29 @@ TEST(IniUserDefaults, AFailedWriteIsLoggedOnceAndKeptInMemory)
     DiagnosticsCapture diagnostics;
     IniUserDefaults defaults(folder.path());
     defaults.setInteger("totalSlapCount", 1);
+    defaults.flush();
     defaults.setInteger("totalSlapCount", 2);
+    defaults.flush();
     ASSERT_EQ(diagnostics.lines().size(), 1u);
     EXPECT_EQ(diagnostics.lines().front(), "Could not save settings to " + folder.iniPath().toStdString());
     EXPECT_EQ(defaults.integerForKey("totalSlapCount"), 2);
+}
+
+TEST(IniUserDefaults, AWriteReturnsBeforeItsSaveAndEveryLaterReaderSeesIt)
+{
+    ConfigFolder folder;
+    IniUserDefaults writer(folder.path());
+    for (int i = 0; i < 200; ++i)
+        writer.setInteger("step", i);
+    EXPECT_EQ(writer.integerForKey("step"), 199);
+    // A second object over the same file, opened while the writes may still be on their way.
+    const IniUserDefaults reader(folder.path());
+    EXPECT_EQ(reader.integerForKey("step"), 199);
+    writer.setString("voicePack", "yamete");
+    writer.flush();
+    QFile file(folder.iniPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    EXPECT_TRUE(saved.contains("step=199")) << saved.constData();
+    EXPECT_TRUE(saved.contains("voicePack=yamete")) << saved.constData();
 }
