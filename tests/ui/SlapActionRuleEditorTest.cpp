@@ -111,6 +111,7 @@ protected:
 
     QString storedText(const QString& key) const
     {
+        program->defaults.flush();
         QFile file(program->defaults.filePath());
         if (!file.open(QIODevice::ReadOnly))
             return {};
