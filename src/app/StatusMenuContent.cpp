@@ -1,6 +1,7 @@
 #include "app/StatusMenuContent.h"
 
 #include "engine/settings/CooldownOption.h"
+#include "engine/settings/SettingTitles.h"
 #include "engine/settings/SettingsStore.h"
 
 #include <cmath>
@@ -75,38 +76,18 @@ std::vector<StatusMenuRow> voicePackRows(const SettingsStore& settings, const QL
 
 std::vector<StatusMenuRow> sensitivityRows(const SettingsStore& settings)
 {
-    const char* titles[] = {"Requires Significant Force", "Low", "Medium", "High", "Extremely Sensitive"};
     std::vector<StatusMenuRow> rows;
     for (const SensitivityLevel level : allCases<SensitivityLevel>)
-        rows.push_back(choice(QString::fromLatin1(titles[rawValue(level)]),
-                              MenuSelector::selectSensitivity,
-                              rawValue(level),
-                              settings.sensitivity() == level));
+        rows.push_back(choice(
+            settingTitle(level), MenuSelector::selectSensitivity, rawValue(level), settings.sensitivity() == level));
     return rows;
-}
-
-QString cooldownTitle(CooldownOption option)
-{
-    switch (option) {
-    case CooldownOption::none:
-        return QStringLiteral("None");
-    case CooldownOption::fast:
-        return QStringLiteral("Fast (0.35s)");
-    case CooldownOption::medium:
-        return QStringLiteral("Medium (0.75s)");
-    case CooldownOption::long_:
-        return QStringLiteral("Slow (1.0s)");
-    case CooldownOption::veryLong:
-        return QStringLiteral("Very Slow (2.0s)");
-    }
-    return QString();
 }
 
 std::vector<StatusMenuRow> cooldownRows(const SettingsStore& settings)
 {
     std::vector<StatusMenuRow> rows;
     for (const CooldownOption option : allCases<CooldownOption>)
-        rows.push_back(choice(cooldownTitle(option),
+        rows.push_back(choice(settingTitle(option),
                               MenuSelector::selectCooldown,
                               rawValue(option),
                               settings.cooldownInterval() == rawValue(option)));

@@ -1,5 +1,7 @@
 #include "ui/GeneralPage.h"
 
+#include "engine/settings/SensitivityLevel.h"
+#include "engine/settings/SettingTitles.h"
 #include "engine/settings/SettingsStore.h"
 #include "ui/BonklyControlsView.h"
 #include "ui/CustomDropdown.h"
@@ -39,40 +41,6 @@ GeneralPage::GeneralPage(BonklyControlsView& view, QWidget* parent)
     column->addWidget(makeDetectionCard());
     column->addWidget(makeCountCard());
     column->addWidget(makeRequirementCard());
-}
-
-QString GeneralPage::title(SensitivityLevel level)
-{
-    switch (level) {
-    case SensitivityLevel::veryLow:
-        return QStringLiteral("Requires Significant Force");
-    case SensitivityLevel::low:
-        return QStringLiteral("Low");
-    case SensitivityLevel::medium:
-        return QStringLiteral("Medium");
-    case SensitivityLevel::high:
-        return QStringLiteral("High");
-    case SensitivityLevel::veryHigh:
-        return QStringLiteral("Extremely Sensitive");
-    }
-    return {};
-}
-
-QString GeneralPage::title(CooldownOption option)
-{
-    switch (option) {
-    case CooldownOption::none:
-        return QStringLiteral("None");
-    case CooldownOption::fast:
-        return QStringLiteral("Fast (0.35s)");
-    case CooldownOption::medium:
-        return QStringLiteral("Medium (0.75s)");
-    case CooldownOption::long_:
-        return QStringLiteral("Slow (1.0s)");
-    case CooldownOption::veryLong:
-        return QStringLiteral("Very Slow (2.0s)");
-    }
-    return {};
 }
 
 CooldownOption GeneralPage::cooldownOption(double seconds)
@@ -115,7 +83,7 @@ QWidget* GeneralPage::makeDetectionCard()
     auto* sensitivity = new CustomDropdown(QStringLiteral("Sensitivity"), card);
     sensitivity->bind<SensitivityLevel>(Binding<SensitivityLevel>::property(m_view.settings(), "sensitivity"),
                                         casesOf<SensitivityLevel>(),
-                                        [](const SensitivityLevel& level) { return title(level); });
+                                        [](const SensitivityLevel& level) { return settingTitle(level); });
     card->addRow(sensitivity);
     card->addDivider();
     auto* cooldown = new CustomDropdown(QStringLiteral("Cooldown"), card);
@@ -124,7 +92,7 @@ QWidget* GeneralPage::makeDetectionCard()
             .map<CooldownOption>([](const double& seconds) { return cooldownOption(seconds); },
                                  [](const CooldownOption& chosen) { return rawValue(chosen); });
     cooldown->bind<CooldownOption>(
-        option, casesOf<CooldownOption>(), [](const CooldownOption& chosen) { return title(chosen); });
+        option, casesOf<CooldownOption>(), [](const CooldownOption& chosen) { return settingTitle(chosen); });
     card->addRow(cooldown);
     return card;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/settings/CooldownOption.h"
-#include "engine/settings/SensitivityLevel.h"
 
 #include <QString>
 #include <QWidget>
@@ -18,8 +17,6 @@ class GeneralPage final : public QWidget
 public:
     explicit GeneralPage(BonklyControlsView& view, QWidget* parent = nullptr);
 
-    static QString title(SensitivityLevel level);
-    static QString title(CooldownOption option);
     // The dropdown's reading of a stored cooldown: an exact option, else medium.
     static CooldownOption cooldownOption(double seconds);
     static QString requirementText();
