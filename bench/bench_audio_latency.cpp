@@ -91,16 +91,23 @@ void report(benchmark::State& state, std::vector<double> latencies, int missed)
     state.counters["missed"] = missed;
 }
 
-// Times `play` to the monitor, with `startSounding` run first for the clip-over-a-sounding-clip case.
-void measure(benchmark::State& state,
-             Start start,
-             const std::function<void()>& startSounding,
-             const std::function<void()>& play,
-             const std::function<void()>& afterPlay = {})
+struct Player
 {
+    std::function<void()> prepare; // untimed, before each play; may be empty
+    std::function<void()> startSounding;
+    std::function<void()> play;
+    std::function<void()> afterPlay; // may be empty
+};
+
+// Times `play` to the monitor, with `startSounding` run first for the clip-over-a-sounding-clip case.
+void measure(benchmark::State& state, Start start, const Player& player)
+{
+    const auto& [prepare, startSounding, play, afterPlay] = player;
     std::vector<double> latencies;
     int missed = 0;
     for (auto _ : state) {
+        if (prepare)
+            prepare();
         if (start == Start::overSoundingClip) {
             startSounding();
             pause(soundingLead);
@@ -131,8 +138,7 @@ void BM_SlapToSound(benchmark::State& state, Start start)
         resources, folders.home.path() + "/data", folders.home.path(), output, folders.clock, [](int) { return 0; });
     player.loadPack(VoicePack("pain"));
     const std::shared_ptr<AudioVoice> sounding = output.load(soundingClip, nullptr);
-    measure(
-        state, start, [&] { sounding->play(soundingVolume); }, [&] { player.playSlap(false, 1.0, 1.0f); });
+    measure(state, start, {{}, [&] { sounding->play(soundingVolume); }, [&] { player.playSlap(false, 1.0, 1.0f); }});
 }
 BENCHMARK_CAPTURE(BM_SlapToSound, fromSilence, Start::fromSilence)
     ->UseManualTime()
@@ -159,27 +165,41 @@ bool waitUntilReady(const QSoundEffect& effect)
     return effect.status() == QSoundEffect::Ready;
 }
 
+// A new pair of effects for every play: Qt 6.4's QSoundEffect stops sounding after a few plays of one object
+// on this machine, and loading is left out of the time.
 void BM_QSoundEffect(benchmark::State& state, Start start)
 {
     QTemporaryDir folder;
-    QSoundEffect effect;
-    effect.setSource(QUrl::fromLocalFile(pcmCopy(clip, folder)));
-    QSoundEffect sounding;
-    sounding.setSource(QUrl::fromLocalFile(pcmCopy(soundingClip, folder)));
-    sounding.setVolume(soundingVolume);
-    if (!waitUntilReady(effect) || !waitUntilReady(sounding)) {
+    const QUrl effectFile = QUrl::fromLocalFile(pcmCopy(clip, folder));
+    const QUrl soundingFile = QUrl::fromLocalFile(pcmCopy(soundingClip, folder));
+    std::unique_ptr<QSoundEffect> effect;
+    std::unique_ptr<QSoundEffect> sounding;
+    const auto load = [](const QUrl& file, float volume) {
+        auto loaded = std::make_unique<QSoundEffect>();
+        loaded->setSource(file);
+        loaded->setVolume(volume);
+        return waitUntilReady(*loaded) ? std::move(loaded) : nullptr;
+    };
+    bool loaded = true;
+    measure(state,
+            start,
+            {[&] {
+                 sounding.reset();
+                 effect = load(effectFile, 1.0f);
+                 sounding = load(soundingFile, soundingVolume);
+                 loaded = loaded && effect && sounding;
+             },
+             [&] {
+                 if (sounding)
+                     sounding->play();
+             },
+             [&] {
+                 if (effect)
+                     effect->play();
+             },
+             {}});
+    if (!loaded)
         state.SkipWithError("QSoundEffect did not load the clips");
-        return;
-    }
-    measure(
-        state,
-        start,
-        [&] { sounding.play(); },
-        [&] { effect.play(); },
-        [&] {
-            effect.stop();
-            sounding.stop();
-        });
 }
 BENCHMARK_CAPTURE(BM_QSoundEffect, fromSilence, Start::fromSilence)
     ->UseManualTime()
@@ -199,18 +219,18 @@ void BM_QMediaPlayerBaseline(benchmark::State& state)
     const double loading = steadyNow();
     while (player.mediaStatus() != QMediaPlayer::LoadedMedia && steadyNow() - loading < 10.0)
         pause(0.01);
-    measure(
-        state,
-        Start::fromSilence,
-        {},
-        [&] {
-            player.setPosition(0);
-            player.play();
-        },
-        [&] {
-            player.stop();
-            pause(0.1);
-        });
+    measure(state,
+            Start::fromSilence,
+            {{},
+             {},
+             [&] {
+                 player.setPosition(0);
+                 player.play();
+             },
+             [&] {
+                 player.stop();
+                 pause(0.1);
+             }});
 }
 BENCHMARK(BM_QMediaPlayerBaseline)->UseManualTime()->Iterations(plays)->Unit(benchmark::kMillisecond);
 
