@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
-"""The built program's start-up time, resident memory after start-up and after 1,000 agent reactions, and
-idle CPU. Runs it under the offscreen platform in a temporary HOME with the reaction server enabled.
+"""The built program's start-up time, resident memory after start-up and idle CPU, run under the offscreen
+platform in a temporary HOME with the reaction server enabled; then resident memory around 1,000 and 2,000
+slap reactions that really play (sound on a null sink, the four effects, the action, an uploaded analytics
+event each), measured by bench/reaction_memory_host: the real engine in one process, with a virtual clock
+moved past the cooldown before each slap so the run takes about a minute, and the reactions counted from the
+controller's own log lines.
 Usage: bench/app_resources.py [build folder]"""
 import os
 import select
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 
-PORT = 47777
 LISTENING = b"[Bonkly] Codex reaction server listening on 127.0.0.1:47777\n"
 
 
@@ -41,18 +43,6 @@ def wait_for(process, needle, timeout):
     return seen
 
 
-def post_reaction(index):
-    body = b'{"event":"PostToolUse","toolName":"Bash","summary":"bench %d"}' % index
-    request = (b"POST /reaction HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: %d\r\n\r\n"
-               % len(body)) + body
-    with socket.create_connection(("127.0.0.1", PORT), timeout=10) as connection:
-        connection.sendall(request)
-        answer = b""
-        while chunk := connection.recv(4096):
-            answer += chunk
-    return answer.endswith(b'{"ok":true}\n')
-
-
 def drain(process):
     while select.select([process.stderr], [], [], 0)[0]:
         if not os.read(process.stderr.fileno(), 65536):
@@ -76,21 +66,18 @@ def main():
         time.sleep(2)
         drain(process)
         after_start = resident_kib(process.pid)
-        accepted = sum(post_reaction(i) for i in range(1000))
-        time.sleep(2)
-        drain(process)
-        after_reactions = resident_kib(process.pid)
         before = cpu_seconds(process.pid)
         time.sleep(10)
         idle = (cpu_seconds(process.pid) - before) / 10
         print(f"start-up to the reaction server listening (menu built): {startup * 1000:.0f} ms")
         print(f"resident memory after start-up: {after_start / 1024:.1f} MiB")
-        print(f"resident memory after {accepted} accepted reactions: {after_reactions / 1024:.1f} MiB "
-              f"({(after_reactions - after_start) / 1024:+.1f} MiB)")
         print(f"idle CPU over 10 s: {idle * 100:.2f} % of one core")
     finally:
         process.send_signal(signal.SIGTERM)
         process.wait(timeout=60)
+    print("played slap reactions, in one process (\"in use\": after handing freed heap back to the system):")
+    sys.stdout.flush()
+    subprocess.run([os.path.join(build, "bench", "reaction_memory_host")], check=True, stderr=subprocess.DEVNULL)
 
 
 if __name__ == "__main__":

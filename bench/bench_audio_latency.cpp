@@ -1,5 +1,8 @@
-// Slap-to-sound latency: from the playSlap call to the first loud sample on a null sink's monitor, against
-// QMediaPlayer playing the same clip in the same run; and loadPack time for every built-in pack.
+// Slap-to-sound latency of the sound output alone: from the play call to the first loud sample on a null
+// sink's monitor, that is when the sound server received the samples (a real device adds its own output
+// latency on top, the same for every player). Compared in the same run with Qt's QSoundEffect (its player
+// for short effects) and QMediaPlayer on the same clip, each started from silence and over a clip that is
+// still sounding, as when the user slaps again. Also loadPack time for every built-in pack.
 #include "common/MonotonicClock.h"
 #include "engine/reactions/AudioPlayer.h"
 #include "platform/audio/SinkAudioOutput.h"
@@ -7,13 +10,18 @@
 
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QMediaPlayer>
+#include <QProcess>
+#include <QSoundEffect>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,34 +29,99 @@ namespace {
 
 const QString resources = QStringLiteral(BONKLY_RESOURCES);
 const QString clip = resources + "/audio/pain/01.wav";
+// The clip already sounding: long, and so quiet on the monitor that only the new clip counts as loud.
+const QString soundingClip = resources + "/audio/halo/05.wav";
+constexpr float soundingVolume = 0.004f;
+constexpr double soundingLead = 0.1; // the sounding clip has filled every buffer by then
 constexpr int plays = 60;
-constexpr double gapSeconds = 1.0; // longer than the clip, so every play starts from silence
+constexpr double gapSeconds = 0.6; // longer than the clip
 
 PulseNullSink* sink = nullptr;
+
+enum class Start
+{
+    fromSilence,
+    overSoundingClip
+};
 
 double steadyNow()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Runs the event loop, as the program's main thread does, for `seconds`.
 void pause(double seconds)
 {
-    const double until = steadyNow() + seconds;
-    while (steadyNow() < until) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// When the first loud frame after `start` reached the monitor; the event loop runs meanwhile, since Qt's
+// players need it.
+std::optional<double> heardAfter(double start)
+{
+    std::optional<double> heard = sink->waitForSound(start, 0.0002);
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        heard = sink->waitForSound(start, 0.0002);
+        if (heard || steadyNow() - start > 2.0)
+            loop.quit();
+    });
+    if (!heard) {
+        poll.start(1);
+        loop.exec();
     }
+    return heard;
 }
 
 void report(benchmark::State& state, std::vector<double> latencies, int missed)
 {
     std::sort(latencies.begin(), latencies.end());
-    const auto at = [&](double q) { return latencies.empty() ? 0.0 : latencies[(latencies.size() - 1) * q] * 1e3; };
-    state.counters["median_ms"] = at(0.5);
+    const auto at = [&](double q) {
+        return latencies.empty() ? 0.0 : latencies[static_cast<std::size_t>((latencies.size() - 1) * q)] * 1e3;
+    };
     state.counters["p10_ms"] = at(0.1);
+    state.counters["median_ms"] = at(0.5);
     state.counters["p90_ms"] = at(0.9);
+    state.counters["p99_ms"] = at(0.99);
     state.counters["max_ms"] = at(1.0);
     state.counters["missed"] = missed;
+}
+
+struct Player
+{
+    std::function<void()> prepare; // untimed, before each play; may be empty
+    std::function<void()> startSounding;
+    std::function<void()> play;
+    std::function<void()> afterPlay; // may be empty
+};
+
+// Times `play` to the monitor, with `startSounding` run first for the clip-over-a-sounding-clip case.
+void measure(benchmark::State& state, Start start, const Player& player)
+{
+    const auto& [prepare, startSounding, play, afterPlay] = player;
+    std::vector<double> latencies;
+    int missed = 0;
+    for (auto _ : state) {
+        if (prepare)
+            prepare();
+        if (start == Start::overSoundingClip) {
+            startSounding();
+            pause(soundingLead);
+        }
+        const double started = steadyNow();
+        play();
+        const auto heard = heardAfter(started);
+        state.SetIterationTime(heard ? *heard - started : 2.0);
+        heard ? latencies.push_back(*heard - started) : void(++missed);
+        pause(gapSeconds);
+        if (afterPlay)
+            afterPlay();
+    }
+    report(state, latencies, missed);
 }
 
 struct Folders
@@ -57,26 +130,85 @@ struct Folders
     SteadyClock clock;
 };
 
-void BM_SlapToSound(benchmark::State& state)
+void BM_SlapToSound(benchmark::State& state, Start start)
 {
     Folders folders;
     SinkAudioOutput output;
     AudioPlayer player(
         resources, folders.home.path() + "/data", folders.home.path(), output, folders.clock, [](int) { return 0; });
     player.loadPack(VoicePack("pain"));
-    std::vector<double> latencies;
-    int missed = 0;
-    for (auto _ : state) {
-        const double start = steadyNow();
-        player.playSlap(false, 1.0, 1.0f);
-        const auto heard = sink->waitForSound(start, 2.0);
-        state.SetIterationTime(heard ? *heard - start : 2.0);
-        heard ? latencies.push_back(*heard - start) : void(++missed);
-        pause(gapSeconds);
-    }
-    report(state, latencies, missed);
+    const std::shared_ptr<AudioVoice> sounding = output.load(soundingClip, nullptr);
+    measure(state, start, {{}, [&] { sounding->play(soundingVolume); }, [&] { player.playSlap(false, 1.0, 1.0f); }});
 }
-BENCHMARK(BM_SlapToSound)->UseManualTime()->Iterations(plays)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SlapToSound, fromSilence, Start::fromSilence)
+    ->UseManualTime()
+    ->Iterations(plays)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SlapToSound, overSoundingClip, Start::overSoundingClip)
+    ->UseManualTime()
+    ->Iterations(plays)
+    ->Unit(benchmark::kMillisecond);
+
+// QSoundEffect reads plain PCM WAV only; the clips are IMA ADPCM, so it gets the same sound re-encoded.
+QString pcmCopy(const QString& path, const QTemporaryDir& folder)
+{
+    const QString copy = folder.filePath(QFileInfo(path).fileName());
+    QProcess::execute("sox", {path, "-b", "16", "-e", "signed-integer", copy});
+    return copy;
+}
+
+bool waitUntilReady(const QSoundEffect& effect)
+{
+    const double loading = steadyNow();
+    while (effect.status() != QSoundEffect::Ready && steadyNow() - loading < 10.0)
+        pause(0.01);
+    return effect.status() == QSoundEffect::Ready;
+}
+
+// A new pair of effects for every play: Qt 6.4's QSoundEffect stops sounding after a few plays of one object
+// on this machine, and loading is left out of the time.
+void BM_QSoundEffect(benchmark::State& state, Start start)
+{
+    QTemporaryDir folder;
+    const QUrl effectFile = QUrl::fromLocalFile(pcmCopy(clip, folder));
+    const QUrl soundingFile = QUrl::fromLocalFile(pcmCopy(soundingClip, folder));
+    std::unique_ptr<QSoundEffect> effect;
+    std::unique_ptr<QSoundEffect> sounding;
+    const auto load = [](const QUrl& file, float volume) {
+        auto loaded = std::make_unique<QSoundEffect>();
+        loaded->setSource(file);
+        loaded->setVolume(volume);
+        return waitUntilReady(*loaded) ? std::move(loaded) : nullptr;
+    };
+    bool loaded = true;
+    measure(state,
+            start,
+            {[&] {
+                 sounding.reset();
+                 effect = load(effectFile, 1.0f);
+                 sounding = load(soundingFile, soundingVolume);
+                 loaded = loaded && effect && sounding;
+             },
+             [&] {
+                 if (sounding)
+                     sounding->play();
+             },
+             [&] {
+                 if (effect)
+                     effect->play();
+             },
+             {}});
+    if (!loaded)
+        state.SkipWithError("QSoundEffect did not load the clips");
+}
+BENCHMARK_CAPTURE(BM_QSoundEffect, fromSilence, Start::fromSilence)
+    ->UseManualTime()
+    ->Iterations(plays)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QSoundEffect, overSoundingClip, Start::overSoundingClip)
+    ->UseManualTime()
+    ->Iterations(plays)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_QMediaPlayerBaseline(benchmark::State& state)
 {
@@ -87,24 +219,18 @@ void BM_QMediaPlayerBaseline(benchmark::State& state)
     const double loading = steadyNow();
     while (player.mediaStatus() != QMediaPlayer::LoadedMedia && steadyNow() - loading < 10.0)
         pause(0.01);
-    std::vector<double> latencies;
-    int missed = 0;
-    for (auto _ : state) {
-        const double start = steadyNow();
-        player.setPosition(0);
-        player.play();
-        std::optional<double> heard;
-        while (!heard && steadyNow() - start < 2.0) {
-            QCoreApplication::processEvents();
-            heard = sink->waitForSound(start, 0.0005);
-        }
-        state.SetIterationTime(heard ? *heard - start : 2.0);
-        heard ? latencies.push_back(*heard - start) : void(++missed);
-        pause(gapSeconds);
-        player.stop();
-        pause(0.1);
-    }
-    report(state, latencies, missed);
+    measure(state,
+            Start::fromSilence,
+            {{},
+             {},
+             [&] {
+                 player.setPosition(0);
+                 player.play();
+             },
+             [&] {
+                 player.stop();
+                 pause(0.1);
+             }});
 }
 BENCHMARK(BM_QMediaPlayerBaseline)->UseManualTime()->Iterations(plays)->Unit(benchmark::kMillisecond);
 
@@ -136,6 +262,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QCoreApplication app(argc, argv);
+    printf("Latency is measured to the null sink's monitor: the time at which the sound server received the "
+           "samples.\n");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

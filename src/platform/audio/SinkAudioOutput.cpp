@@ -14,10 +14,10 @@
 
 namespace {
 
-// Small enough that a voice started over a sounding one waits little, large enough to ride out a late timer
-// on a busy machine.
-constexpr int bufferMilliseconds = 20;
-constexpr int refillMilliseconds = 5;
+// A voice started over a sounding one queues behind what is already written, so the buffer is kept short;
+// the refill timer runs several times per buffer so a late wake-up on a busy machine still finds sound left.
+constexpr int bufferMilliseconds = 5;
+constexpr int refillMilliseconds = 1;
 
 QAudioFormat streamFormat(QAudioFormat::SampleFormat sampleFormat)
 {
