@@ -19,7 +19,7 @@
 
 namespace {
 
-// macOS's system green and orange, the colours of the hook's state.
+// The conventional green and orange of a ready and a missing state.
 QColor systemGreen()
 {
     return QColor(52, 199, 89);

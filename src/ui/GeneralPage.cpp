@@ -22,7 +22,7 @@ template <class E> QList<E> casesOf()
     return QList<E>(allCases<E>.begin(), allCases<E>.end());
 }
 
-// The desktop's red for a destructive action; macOS's system red.
+// The conventional red of a destructive action.
 QColor systemRed()
 {
     return QColor(255, 59, 48);

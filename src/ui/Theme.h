@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QPalette>
 
-// The dashboard's palette and type. Sizes are device-independent pixels (the macOS points of the design).
+// The dashboard's palette and type. Sizes are device-independent pixels.
 class Theme
 {
 public:
