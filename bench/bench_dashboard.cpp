@@ -4,6 +4,7 @@
 #include "ui/ContentView.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
@@ -77,10 +78,13 @@ long residentKiB()
     return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
-// The process as start-up leaves it before showDashboard(): settings, the engine and the status menu,
-// whose texts have already brought up the font system.
+// The process as start-up leaves it before showDashboard(): the session bus asked for the single-instance
+// name, settings, the engine and the status menu, whose texts have already brought up the font system.
 DashboardFixture& fixture()
 {
+    // Where no session bus runs, asking for it spawns a bus launcher; start-up pays that, not the window.
+    static const bool busAsked = QDBusConnection::sessionBus().isConnected();
+    (void)busAsked;
     static DashboardFixture shared(
         [](IniUserDefaults& defaults) { defaults.setBool(QStringLiteral("onboardingComplete"), true); });
     static const std::unique_ptr<QMenu> menu = [] {
