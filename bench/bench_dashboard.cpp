@@ -2,14 +2,18 @@
 #include "app/DashboardWindow.h"
 #include "ui/BonklyMainLayout.h"
 #include "ui/ContentView.h"
+#include "ui/Logo.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QIcon>
 #include <QMenu>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 // The dashboard window: from showDashboard()'s work (make the window, show, raise, activate) to its first
@@ -77,10 +81,14 @@ long residentKiB()
     return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
-// The process as start-up leaves it before showDashboard(): settings, the engine and the status menu,
-// whose texts have already brought up the font system.
+// The process as start-up leaves it before showDashboard(): the session bus asked for the single-instance
+// name, settings, the engine, the tray's picture and the status menu, whose texts have already brought up
+// the font system.
 DashboardFixture& fixture()
 {
+    // Where no session bus runs, asking for it spawns a bus launcher; start-up pays that, not the window.
+    static const bool busAsked = QDBusConnection::sessionBus().isConnected();
+    (void)busAsked;
     static DashboardFixture shared(
         [](IniUserDefaults& defaults) { defaults.setBool(QStringLiteral("onboardingComplete"), true); });
     static const std::unique_ptr<QMenu> menu = [] {
@@ -91,6 +99,7 @@ DashboardFixture& fixture()
         statusMenu->sizeHint();
         return statusMenu;
     }();
+    static const QIcon trayIcon = Logo::trayIcon(std::nullopt);
     return shared;
 }
 

@@ -32,6 +32,17 @@ QPixmap render(int pixels)
     return pixmap;
 }
 
+// Each size is rendered once and shared by the header, the tray and the window icon.
+QPixmap rendered(int pixels)
+{
+    static QHash<int, QPixmap> cache;
+    if (const auto cached = cache.constFind(pixels); cached != cache.constEnd())
+        return *cached;
+    const QPixmap pixmap = render(pixels);
+    cache.insert(pixels, pixmap);
+    return pixmap;
+}
+
 // A red pill with the count in white, as wide as the digits need, at most the icon's width.
 void drawBadge(QPainter& painter, int pixels, qint64 count)
 {
@@ -57,28 +68,29 @@ void drawBadge(QPainter& painter, int pixels, qint64 count)
 
 QPixmap Logo::pixmap(qreal size, qreal devicePixelRatio)
 {
-    static QHash<int, QPixmap> cache;
-    const int pixels = qMax(1, qRound(size * devicePixelRatio));
-    QPixmap pixmap = cache.value(pixels);
-    if (pixmap.isNull()) {
-        pixmap = render(pixels);
-        cache.insert(pixels, pixmap);
-    }
+    QPixmap pixmap = rendered(qMax(1, qRound(size * devicePixelRatio)));
     pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;
 }
 
 QIcon Logo::icon()
 {
-    // The SVG icon engine renders each size when it is first asked for, not all of them up front.
-    return QIcon(logoPath());
+    // The sizes X11 asks a scalable window icon for; the smaller ones are the tray's renders. An SVG icon
+    // would load the icon engine and parse the file again for each size when the window is made.
+    static const QIcon icon = [] {
+        QIcon sizes;
+        for (const int pixels : {16, 32, 64, 128})
+            sizes.addPixmap(rendered(pixels));
+        return sizes;
+    }();
+    return icon;
 }
 
 QIcon Logo::trayIcon(std::optional<qint64> count)
 {
     QIcon icon;
     for (const int pixels : {16, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap = render(pixels);
+        QPixmap pixmap = rendered(pixels);
         if (count) {
             QPainter painter(&pixmap);
             drawBadge(painter, pixels, *count);

@@ -21,6 +21,23 @@ int defaultScreenNumber()
     return screen;
 }
 
+// The selection's atom lives as long as the X server, so one round trip finds it for the process.
+xcb_atom_t compositorSelection(xcb_connection_t* connection)
+{
+    static xcb_atom_t selection = XCB_ATOM_NONE;
+    if (selection != XCB_ATOM_NONE)
+        return selection;
+    // A compositing manager owns the selection _NET_WM_CM_S<screen number> while it runs.
+    const std::string name = "_NET_WM_CM_S" + std::to_string(defaultScreenNumber());
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str());
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+    if (atom)
+        selection = atom->atom;
+    return selection;
+}
+
 } // namespace
 
 bool translucentWindowsWork()
@@ -32,15 +49,10 @@ bool translucentWindowsWork()
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return true;
-    // A compositing manager owns the selection _NET_WM_CM_S<screen number> while it runs.
-    const std::string name = "_NET_WM_CM_S" + std::to_string(defaultScreenNumber());
-    const xcb_intern_atom_cookie_t atomCookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str());
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(connection, atomCookie, nullptr), &std::free);
-    if (!atom)
+    const xcb_atom_t selection = compositorSelection(connection);
+    if (selection == XCB_ATOM_NONE)
         return false;
-    const xcb_get_selection_owner_cookie_t ownerCookie = xcb_get_selection_owner(connection, atom->atom);
+    const xcb_get_selection_owner_cookie_t ownerCookie = xcb_get_selection_owner(connection, selection);
     const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
         xcb_get_selection_owner_reply(connection, ownerCookie, nullptr), &std::free);
     return owner && owner->owner != XCB_NONE;
