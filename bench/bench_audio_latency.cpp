@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -148,6 +149,39 @@ BENCHMARK_CAPTURE(BM_SlapToSound, overSoundingClip, Start::overSoundingClip)
     ->UseManualTime()
     ->Iterations(plays)
     ->Unit(benchmark::kMillisecond);
+
+// A long steady tone, loud on the monitor from start to end: every quiet run inside it is an underrun of the
+// output stream, heard as a gap.
+std::shared_ptr<const AudioClip> tone(double seconds)
+{
+    auto clip = std::make_shared<AudioClip>();
+    const auto frames = static_cast<std::size_t>(seconds * AudioClip::sampleRate);
+    clip->samples.resize(frames * AudioClip::channelCount);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double phase = 2 * M_PI * 440.0 * static_cast<double>(i) / AudioClip::sampleRate;
+        const auto sample = static_cast<std::int16_t>(12000 * std::sin(phase));
+        clip->samples[2 * i] = sample;
+        clip->samples[2 * i + 1] = static_cast<std::int16_t>(sample >= 0 ? 12000 : -12000);
+    }
+    return clip;
+}
+
+void BM_ToneGaps(benchmark::State& state)
+{
+    constexpr double toneSeconds = 3.0;
+    constexpr std::size_t gapFrames = AudioClip::sampleRate / 2000; // 0.5 ms
+    SinkAudioOutput output;
+    const std::shared_ptr<AudioVoice> voice = output.voice(tone(toneSeconds));
+    std::size_t gaps = 0;
+    for (auto _ : state) {
+        const double started = steadyNow();
+        voice->play(1.0f);
+        pause(toneSeconds + 0.3);
+        gaps += sink->quietRuns(started, gapFrames);
+    }
+    state.counters["gaps"] = static_cast<double>(gaps);
+}
+BENCHMARK(BM_ToneGaps)->Iterations(3)->Unit(benchmark::kSecond);
 
 // QSoundEffect reads plain PCM WAV only; the clips are IMA ADPCM, so it gets the same sound re-encoded.
 QString pcmCopy(const QString& path, const QTemporaryDir& folder)

@@ -187,6 +187,30 @@ std::size_t PulseNullSink::loudFrames(int threshold) const
     return loud / 2;
 }
 
+std::size_t PulseNullSink::quietRuns(double since, std::size_t minFrames, int threshold) const
+{
+    std::lock_guard lock(m_mutex);
+    std::size_t runs = 0;
+    std::size_t quiet = 0;
+    bool heard = false;
+    for (const Chunk& chunk : m_chunks) {
+        if (chunk.arrival < since)
+            continue;
+        for (std::size_t i = 0; i + 1 < chunk.samples.size(); i += 2) {
+            const bool loud = std::abs(static_cast<int>(chunk.samples[i])) >= threshold ||
+                              std::abs(static_cast<int>(chunk.samples[i + 1])) >= threshold;
+            if (!loud) {
+                ++quiet;
+                continue;
+            }
+            runs += heard && quiet >= minFrames ? 1 : 0;
+            heard = true;
+            quiet = 0;
+        }
+    }
+    return runs;
+}
+
 std::optional<double> PulseNullSink::waitForSound(double since, double timeoutSeconds, int threshold) const
 {
     const double deadline = steadyNow() + timeoutSeconds;

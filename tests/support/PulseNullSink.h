@@ -33,6 +33,9 @@ public:
     bool startRecording();
     // Frames recorded so far whose absolute sample value reaches `threshold`.
     std::size_t loudFrames(int threshold = 200) const;
+    // Runs of at least `minFrames` quiet frames between the first and the last loud frame recorded after
+    // `since`: the gaps in a sound that should be continuous.
+    std::size_t quietRuns(double since, std::size_t minFrames, int threshold = 200) const;
     // Steady-clock time (seconds) at which the first loud frame recorded after `since` reached the reader
     // (an upper bound on when it sounded); waits up to `timeoutSeconds`.
     std::optional<double> waitForSound(double since, double timeoutSeconds, int threshold = 200) const;

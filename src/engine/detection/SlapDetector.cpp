@@ -30,70 +30,119 @@ SlapSeverity severityOf(double peak, const DetectorConfig& config)
     return SlapSeverity::microShock;
 }
 
+// v − v is 0 for every finite v and NaN otherwise: one test for the three axes.
+bool allFinite(double x, double y, double z)
+{
+    return (x - x) + (y - y) + (z - z) == 0;
+}
+
 } // namespace
 
 SlapDetector::SlapDetector(const DetectorConfig& config)
     : m_config(config)
-    , m_warmupLength(samples(warmupSeconds, config.sampleRate))
-{}
+{
+    deriveFromConfig();
+}
 
 void SlapDetector::process(double x, double y, double z)
 {
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) [[unlikely]]
+    if (!allFinite(x, y, z)) [[unlikely]]
         return;
     if (m_configPending.load(std::memory_order_acquire)) [[unlikely]]
         adoptPendingConfig();
-    const double rate = m_config.sampleRate;
-    const double a = m_config.gravityAlpha;
+    // Once the noise estimate exists, the gravity and previous-sample estimates exist too and the warm-up is over.
+    if (!m_noiseInit) [[unlikely]] {
+        warmUp(x, y, z);
+        return;
+    }
+    const Linear now = removeGravity(x, y, z);
+    const Linear previous = m_prev;
+    m_prev = now;
 
-    // Once the noise estimate exists, the gravity and previous-sample estimates exist too.
-    const bool trained = m_noiseInit;
-    if (!trained && !m_gravInit) [[unlikely]] {
+    const double mag = std::sqrt(now.x * now.x + now.y * now.y + now.z * now.z);
+    trackNoise(mag);
+    if (m_refractoryCount >= 1) {
+        m_refractoryCount -= 1;
+        return;
+    }
+    // The adaptive threshold never falls below the amplitude threshold, so a sample below both fixed
+    // thresholds opens nothing, whatever the noise estimate says.
+    if (m_state == State::idle && mag < m_quietLimit) [[likely]]
+        return;
+    step(mag, threshold(), jerkSince(previous, now));
+}
+
+// The first samples only train gravity and the previous value; the last of them seeds the noise estimate and
+// goes on through the state machine like any later sample.
+void SlapDetector::warmUp(double x, double y, double z)
+{
+    if (!m_gravInit) {
         m_gravInit = true;
         m_gx = x;
         m_gy = y;
         m_gz = z;
     }
-    m_gx = a * m_gx + (1 - a) * x;
-    m_gy = a * m_gy + (1 - a) * y;
-    m_gz = a * m_gz + (1 - a) * z;
-
-    const double lx = x - m_gx;
-    const double ly = y - m_gy;
-    const double lz = z - m_gz;
-
-    double jerk = 0;
-    if (trained || m_havePrev)
-        jerk = rate * (std::abs(lx - m_prevLx) + std::abs(ly - m_prevLy) + std::abs(lz - m_prevLz));
-    m_prevLx = lx;
-    m_prevLy = ly;
-    m_prevLz = lz;
+    const Linear now = removeGravity(x, y, z);
+    // Without a previous value the jerk is zero.
+    const Linear previous = m_havePrev ? m_prev : now;
+    m_prev = now;
     m_havePrev = true;
 
     m_warmupCount += 1;
-    if (m_warmupCount < m_warmupLength) [[unlikely]]
+    if (m_warmupCount < m_warmupLength)
         return;
 
-    const double mag = std::sqrt(lx * lx + ly * ly + lz * lz);
-    double floor = m_noiseFloor;
-    double dev = m_noiseDev;
-    if (!trained) [[unlikely]] {
-        floor = mag;
-        dev = 0.01;
-        m_noiseInit = true;
-    } else if (mag <= floor + 4 * dev + 0.02) [[likely]] {
-        floor = noiseDecay * floor + (1 - noiseDecay) * mag;
-        dev = noiseDecay * dev + (1 - noiseDecay) * std::abs(mag - floor);
-    }
-    m_noiseFloor = floor;
-    m_noiseDev = dev;
-
+    const double mag = std::sqrt(now.x * now.x + now.y * now.y + now.z * now.z);
+    m_noiseFloor = mag;
+    m_noiseDev = 0.01;
+    m_noiseInit = true;
     if (m_refractoryCount >= 1) {
         m_refractoryCount -= 1;
         return;
     }
-    const double thr = std::max(floor + m_config.sigmaMult * dev, m_config.ampThreshold);
+    if (m_state == State::idle && mag < m_quietLimit)
+        return;
+    step(mag, threshold(), jerkSince(previous, now));
+}
 
+SlapDetector::Linear SlapDetector::removeGravity(double x, double y, double z)
+{
+    const double a = m_config.gravityAlpha;
+    const double gain = m_gravityGain;
+    m_gx = a * m_gx + gain * x;
+    m_gy = a * m_gy + gain * y;
+    m_gz = a * m_gz + gain * z;
+    return {x - m_gx, y - m_gy, z - m_gz};
+}
+
+// The sum of the absolute differences, scaled to g per second.
+double SlapDetector::jerkSince(const Linear& previous, const Linear& now) const
+{
+    return m_config.sampleRate *
+           (std::abs(now.x - previous.x) + std::abs(now.y - previous.y) + std::abs(now.z - previous.z));
+}
+
+// Only quiet samples move the estimate, so an impact does not raise its own threshold.
+void SlapDetector::trackNoise(double mag)
+{
+    double floor = m_noiseFloor;
+    double dev = m_noiseDev;
+    if (mag <= floor + 4 * dev + 0.02) [[likely]] {
+        floor = noiseDecay * floor + (1 - noiseDecay) * mag;
+        dev = noiseDecay * dev + (1 - noiseDecay) * std::abs(mag - floor);
+        m_noiseFloor = floor;
+        m_noiseDev = dev;
+    }
+}
+
+double SlapDetector::threshold() const
+{
+    return std::max(m_noiseFloor + m_config.sigmaMult * m_noiseDev, m_config.ampThreshold);
+}
+
+// The state machine, past the refractory time, for a sample that may open or is inside an impact.
+void SlapDetector::step(double mag, double thr, double jerk)
+{
     if (m_state == State::idle) {
         if ((mag >= thr && jerk >= m_config.jerkThreshold) || mag >= m_config.hardAmpThreshold) {
             m_state = State::inImpact;
@@ -107,11 +156,10 @@ void SlapDetector::process(double x, double y, double z)
     m_impactSamples += 1;
     m_peakAmp = std::max(m_peakAmp, mag);
     m_peakJerk = std::max(m_peakJerk, jerk);
-    const std::int64_t window = std::max<std::int64_t>(samples(m_config.impactWindow, rate), 1);
-    if (mag < 0.5 * thr || m_impactSamples >= window) {
+    if (mag < 0.5 * thr || m_impactSamples >= m_impactWindow) {
         emitSlap();
         m_state = State::idle;
-        m_refractoryCount = samples(m_config.refractory, rate);
+        m_refractoryCount = m_refractory;
     }
 }
 
@@ -126,10 +174,21 @@ void SlapDetector::adoptPendingConfig()
 {
     std::lock_guard guard(m_lock);
     m_config = m_pendingConfig;
-    m_warmupLength = samples(warmupSeconds, m_config.sampleRate);
+    deriveFromConfig();
     m_configPending.store(false, std::memory_order_relaxed);
     m_state = State::idle;
     m_refractoryCount = 0;
+}
+
+void SlapDetector::deriveFromConfig()
+{
+    const double rate = m_config.sampleRate;
+    m_warmupLength = samples(warmupSeconds, rate);
+    // A window of zero samples or less closes the impact on the next sample.
+    m_impactWindow = std::max<std::int64_t>(samples(m_config.impactWindow, rate), 1);
+    m_refractory = samples(m_config.refractory, rate);
+    m_quietLimit = std::min(m_config.ampThreshold, m_config.hardAmpThreshold);
+    m_gravityGain = 1 - m_config.gravityAlpha;
 }
 
 void SlapDetector::setOnSlap(SlapCallback onSlap)

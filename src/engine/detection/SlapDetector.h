@@ -36,19 +36,35 @@ private:
         inImpact
     };
 
+    // Linear acceleration of one sample, g.
+    struct Linear
+    {
+        double x, y, z;
+    };
+
+    void warmUp(double x, double y, double z);
+    Linear removeGravity(double x, double y, double z);
+    double jerkSince(const Linear& previous, const Linear& now) const;
+    void trackNoise(double mag);
+    double threshold() const;
+    void step(double mag, double thr, double jerk);
     void adoptPendingConfig();
+    void deriveFromConfig();
     void emitSlap();
 
     // Sensor thread only:
     DetectorConfig m_config;
-    std::int64_t m_warmupLength; // samples, from m_config
+    // Derived from m_config whenever it changes, so a sample does not recompute them:
+    std::int64_t m_warmupLength = 0; // samples
+    std::int64_t m_impactWindow = 0; // samples, at least 1
+    std::int64_t m_refractory = 0;   // samples
+    double m_gravityGain = 0;        // weight of the new sample in the gravity estimate
+    double m_quietLimit = 0;         // g; below it an idle detector opens no impact
     double m_gx = 0;
     double m_gy = 0;
     double m_gz = 0;
     bool m_gravInit = false;
-    double m_prevLx = 0;
-    double m_prevLy = 0;
-    double m_prevLz = 0;
+    Linear m_prev{0, 0, 0};
     bool m_havePrev = false;
     double m_noiseFloor = 0;
     double m_noiseDev = 0;
