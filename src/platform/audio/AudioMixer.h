@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 // Sums the sounding voices into the output stream's buffers. Voices are added and started on the main
-// thread and rendered on the audio thread; one short lock guards them (the render of a 5 ms buffer holds it
+// thread and rendered on the audio thread; one short lock guards them (the render of a 15 ms buffer holds it
 // for microseconds, so starting a voice never waits long).
 class AudioMixer
 {

@@ -14,10 +14,11 @@
 
 namespace {
 
-// A voice started over a sounding one queues behind what is already written, so the buffer is kept short;
-// the refill timer runs several times per buffer so a late wake-up on a busy machine still finds sound left.
-constexpr int bufferMilliseconds = 5;
-constexpr int refillMilliseconds = 1;
+// A voice started over a sounding one queues behind what is already written, so the buffer is kept short, but
+// not shorter: the sound server takes a stream's buffer in bursts, and below about 15 ms a steady tone already
+// breaks up on a null sink. The refill timer runs several times per buffer so a late wake-up still finds sound.
+constexpr int bufferMilliseconds = 15;
+constexpr int refillMilliseconds = 3;
 
 QAudioFormat streamFormat(QAudioFormat::SampleFormat sampleFormat)
 {
