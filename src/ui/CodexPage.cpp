@@ -30,17 +30,6 @@ QColor systemOrange()
     return QColor(255, 149, 0);
 }
 
-QLabel* makeLabel(const QString& text, const QFont& font, QColor colour, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
 QHBoxLayout* rowLayout(QWidget* row)
 {
     auto* layout = new QHBoxLayout(row);
@@ -99,9 +88,9 @@ QWidget* CodexPage::makeSoundPackRow(QWidget* parent)
     QHBoxLayout* layout = rowLayout(row);
     QColor faded = Theme::textPrimary();
     faded.setAlphaF(0.5);
-    QLabel* label = makeLabel(QStringLiteral("Sound pack"), Theme::font(13.5, QFont::Medium), faded, row);
+    QLabel* label = Theme::label(QStringLiteral("Sound pack"), Theme::font(13.5, QFont::Medium), faded, row);
     QLabel* badge =
-        makeLabel(QStringLiteral("Coming Soon"), Theme::font(11, QFont::DemiBold), Theme::textSecondary(), row);
+        Theme::label(QStringLiteral("Coming Soon"), Theme::font(11, QFont::DemiBold), Theme::textSecondary(), row);
     badge->setObjectName(QStringLiteral("comingSoon"));
     badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; padding: 5px 10px; color: %2; }")
                              .arg(Theme::controlFill().name(), Theme::textSecondary().name()));
@@ -117,10 +106,10 @@ QWidget* CodexPage::makeHookRow(QWidget* parent)
     auto* row = new QWidget(parent);
     QHBoxLayout* layout = rowLayout(row);
     m_dot = new HookStatusDot(row);
-    m_status = makeLabel(QString(), Theme::font(12.5, QFont::Medium), Theme::textSecondary(), row);
+    m_status = Theme::label(QString(), Theme::font(12.5, QFont::Medium), Theme::textSecondary(), row);
     m_status->setObjectName(QStringLiteral("hookStatus"));
     layout->addWidget(
-        makeLabel(QStringLiteral("Codex hook"), Theme::font(13.5, QFont::Medium), Theme::textPrimary(), row),
+        Theme::label(QStringLiteral("Codex hook"), Theme::font(13.5, QFont::Medium), Theme::textPrimary(), row),
         0,
         Qt::AlignVCenter);
     layout->addStretch(1);

@@ -11,11 +11,8 @@ namespace {
 
 QLabel* makeLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = Theme::label(text, font, colour, parent);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
     // The disabled look of the whole row: the texts fade with the switch.
     QColor faded = colour;
     faded.setAlphaF(0.5);

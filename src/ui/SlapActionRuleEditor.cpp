@@ -18,17 +18,6 @@
 
 namespace {
 
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
 void setTextColour(QLabel* label, const QColor& colour)
 {
     QPalette palette = label->palette();
@@ -80,9 +69,9 @@ SlapActionRuleEditor::SlapActionRuleEditor(SlapActionTrigger trigger,
     , m_rule(std::move(rule))
     , m_chooser(std::move(chooser))
     , m_kindMenu(new SlapActionKindMenu(this))
-    , m_description(makeLabel({}, Theme::font(12, QFont::Normal), Theme::textSecondary(), this))
+    , m_description(Theme::label({}, Theme::font(12, QFont::Normal), Theme::textSecondary(), this))
     , m_applicationDivider(new Divider(this))
-    , m_applicationName(makeLabel({}, Theme::font(12.5, QFont::Medium), Theme::textSecondary(), this))
+    , m_applicationName(Theme::label({}, Theme::font(12.5, QFont::Medium), Theme::textSecondary(), this))
     , m_chooseButton(makeBorderlessButton(QStringLiteral("Choose"), this))
     , m_addressDivider(new Divider(this))
     , m_addressField(makeAddressField(this))
@@ -117,9 +106,9 @@ QWidget* SlapActionRuleEditor::makeHeader()
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(3);
-    texts->addWidget(makeLabel(
+    texts->addWidget(Theme::label(
         QString::fromLatin1(title(m_trigger)), Theme::font(13.5, QFont::Medium), Theme::textPrimary(), header));
-    texts->addWidget(makeLabel(subtitle(m_trigger), Theme::font(12, QFont::Normal), Theme::textSecondary(), header));
+    texts->addWidget(Theme::label(subtitle(m_trigger), Theme::font(12, QFont::Normal), Theme::textSecondary(), header));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);

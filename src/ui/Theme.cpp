@@ -1,6 +1,7 @@
 #include "ui/Theme.h"
 
 #include <QFontDatabase>
+#include <QLabel>
 
 namespace {
 
@@ -74,4 +75,15 @@ QPalette Theme::lightPalette()
     palette.setColor(QPalette::Highlight, accent());
     palette.setColor(QPalette::HighlightedText, Qt::white);
     return palette;
+}
+
+QLabel* Theme::label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
 }

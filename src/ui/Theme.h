@@ -3,6 +3,10 @@
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <QString>
+
+class QLabel;
+class QWidget;
 
 // The dashboard's palette and type. Sizes are device-independent pixels.
 class Theme
@@ -27,4 +31,6 @@ public:
     static QFont font(qreal size, QFont::Weight weight, Design design = Design::standard);
     // The light scheme the dashboard keeps whatever the desktop's: dark text on white.
     static QPalette lightPalette();
+    // A plain-text label in the given font and colour.
+    static QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent);
 };
