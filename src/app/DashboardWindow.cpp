@@ -5,11 +5,14 @@
 #include "ui/ContentView.h"
 #include "ui/Logo.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 
 DashboardWindow::DashboardWindow(DashboardContext& context, QWidget* parent)
@@ -24,6 +27,18 @@ DashboardWindow::DashboardWindow(DashboardContext& context, QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
     setFocus();
     centreOnScreen();
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &DashboardWindow::closeByKey);
+    }
+}
+
+void DashboardWindow::closeByKey()
+{
+    // An open menu, sheet or alert owns these keys: Escape ends it, never the window beneath.
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
+        return;
+    close();
 }
 
 void DashboardWindow::centreOnScreen()

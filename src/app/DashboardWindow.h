@@ -9,7 +9,8 @@ struct DashboardContext;
 // The dashboard's one window: frameless and translucent, 640 × 660, centred once when made. The hosted
 // card draws its own corners, heading and lights; where no compositor blends translucent windows, a
 // rounded mask keeps the corners from showing black. Closing only hides it. A press in the card's top strip
-// moves the window, as a title bar would. Main thread.
+// moves the window, as a title bar would. Escape and Ctrl+W hide it as the red light does, unless a menu,
+// sheet or alert is open. Main thread.
 class DashboardWindow final : public QWidget
 {
     Q_OBJECT
@@ -30,6 +31,7 @@ protected:
 
 private:
     void centreOnScreen();
+    void closeByKey();
     void updateMask();
 
     ContentView* m_content;

@@ -5,6 +5,7 @@
 #include "ui/DashboardContext.h"
 #include "ui/Divider.h"
 #include "ui/LogoView.h"
+#include "ui/ScrollIndicator.h"
 #include "ui/StatusPill.h"
 #include "ui/TabBar.h"
 #include "ui/Theme.h"
@@ -82,6 +83,7 @@ QWidget* BonklyMainLayout::makePageArea(DashboardContext& context)
     padding->addWidget(m_controls);
     padding->addStretch(1);
     m_pageArea->setWidget(content);
+    m_scrollIndicator = new ScrollIndicator(*m_pageArea);
     return m_pageArea;
 }
 

@@ -9,14 +9,15 @@ class BonklyControlsView;
 class CountBadge;
 class QPainter;
 class QScrollArea;
+class ScrollIndicator;
 class StatusPill;
 class TabBar;
 class WindowLights;
 struct DashboardContext;
 
 // The dashboard's card once onboarding is done: 640 × 660, white with rounded corners, window lights, the
-// header (logo, title, status pill, slap count), the five-tab bar and the scrolling page area. A new
-// layout starts on General. Main thread.
+// header (logo, title, status pill, slap count), the five-tab bar and the scrolling page area, whose
+// overlay indicator shows while it scrolls. A new layout starts on General. Main thread.
 class BonklyMainLayout final : public QWidget
 {
     Q_OBJECT
@@ -40,6 +41,7 @@ public:
     StatusPill* statusPill() const { return m_pill; }
     CountBadge* countBadge() const { return m_count; }
     QScrollArea* pageArea() const { return m_pageArea; }
+    ScrollIndicator* scrollIndicator() const { return m_scrollIndicator; }
 
     // Closes the application's active window; nothing when none is active.
     static void closeWindow();
@@ -62,5 +64,6 @@ private:
     TabBar* m_tabBar = nullptr;
     BonklyControlsView* m_controls = nullptr;
     QScrollArea* m_pageArea = nullptr;
+    ScrollIndicator* m_scrollIndicator = nullptr;
     WindowLights* m_lights;
 };

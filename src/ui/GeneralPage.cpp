@@ -4,6 +4,7 @@
 #include "engine/settings/SettingTitles.h"
 #include "engine/settings/SettingsStore.h"
 #include "ui/BonklyControlsView.h"
+#include "ui/BorderlessButton.h"
 #include "ui/CustomDropdown.h"
 #include "ui/CustomToggle.h"
 #include "ui/DigitsLabel.h"
@@ -12,7 +13,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -109,21 +109,13 @@ QWidget* GeneralPage::makeCountCard()
     palette.setColor(QPalette::WindowText, Theme::textPrimary());
     label->setPalette(palette);
     m_count = new DigitsLabel(Theme::font(13, QFont::Medium, Theme::Design::rounded), Theme::textSecondary(), row);
-    // A borderless text button: a tool button sizes itself to its text.
-    auto* reset = new QToolButton(row);
-    reset->setText(QStringLiteral("Reset"));
-    reset->setAutoRaise(true);
-    reset->setCursor(Qt::PointingHandCursor);
-    reset->setFont(Theme::font(13, QFont::Normal));
-    QPalette red = reset->palette();
-    red.setColor(QPalette::ButtonText, systemRed());
-    reset->setPalette(red);
+    auto* reset = new BorderlessButton(QStringLiteral("Reset"), Theme::font(13, QFont::Normal), systemRed(), row);
     layout->addWidget(label);
     layout->addStretch(1);
     layout->addWidget(m_count);
     layout->addWidget(reset);
     card->addRow(row);
-    connect(reset, &QToolButton::clicked, this, [this] { m_view.resetCount(); });
+    connect(reset, &BorderlessButton::clicked, this, [this] { m_view.resetCount(); });
     connect(&m_view.settings(), &SettingsStore::totalSlapCountChanged, this, &GeneralPage::showCount);
     showCount();
     return card;

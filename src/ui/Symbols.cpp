@@ -21,9 +21,9 @@ const QHash<QString, QString>& table()
         {QStringLiteral("xmark"),                 QStringLiteral("window-close-symbolic")},
         {QStringLiteral("xmark.circle"),          QStringLiteral("process-stop-symbolic")},
         {QStringLiteral("chevron.down"),          QStringLiteral("pan-down-symbolic")},
-        {QStringLiteral("hand.raised.fill"),      QStringLiteral("emoji-body-symbolic")},
+        {QStringLiteral("hand.raised.fill"),      QStringLiteral(":/bonkly/images/symbols/hand.raised.fill.svg")},
         {QStringLiteral("play.fill"),             QStringLiteral("media-playback-start-symbolic")},
-        {QStringLiteral("play.circle"),           QStringLiteral("media-playback-start-symbolic")},
+        {QStringLiteral("play.circle"),           QStringLiteral(":/bonkly/images/symbols/play.circle.svg")},
         {QStringLiteral("plus"),                  QStringLiteral("list-add-symbolic")},
         {QStringLiteral("folder"),                QStringLiteral("folder-symbolic")},
     };
@@ -58,8 +58,15 @@ QString Symbols::iconName(const QString& symbol)
     return table().value(symbol);
 }
 
+bool Symbols::isOwnDrawing(const QString& symbol)
+{
+    return iconName(symbol).startsWith(QLatin1String(":/"));
+}
+
 QIcon Symbols::icon(const QString& symbol)
 {
+    if (isOwnDrawing(symbol))
+        return QIcon(iconName(symbol));
     useFallbackTheme();
     return QIcon::fromTheme(iconName(symbol));
 }

@@ -48,14 +48,32 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     QPainterPath trackPath;
     trackPath.addRoundedRect(track, radius, radius);
     painter.fillPath(trackPath, isChecked() ? Theme::accent() : QColor(0, 0, 0, 26));
-    if (hasFocus()) {
-        painter.setPen(QPen(QColor(Theme::accent().red(), Theme::accent().green(), Theme::accent().blue(), 110), 2));
-        painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
-    }
     const qreal knobDiameter = track.height() - 2 * knobInset;
     const qreal knobX = isChecked() ? track.right() - knobInset - knobDiameter : track.left() + knobInset;
     const QRectF knob(knobX, track.top() + knobInset, knobDiameter, knobDiameter);
     painter.setPen(QPen(QColor(0, 0, 0, 30), 0.5));
     painter.setBrush(Qt::white);
     painter.drawEllipse(knob);
+    if (hasFocus())
+        drawFocusRing(painter, track);
+}
+
+void ToggleSwitch::drawFocusRing(QPainter& painter, const QRectF& track)
+{
+    // The layout leaves no room around the switch, so the ring lies on the track's own edge: a dark blue
+    // band with a white line inside it, which shows on the grey track and on the blue one alike.
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(focusRingColour(), focusRingWidth));
+    const qreal band = focusRingWidth / 2;
+    painter.drawRoundedRect(
+        track.adjusted(band, band, -band, -band), track.height() / 2 - band, track.height() / 2 - band);
+    painter.setPen(QPen(Qt::white, 1));
+    const qreal line = focusRingWidth + 0.5;
+    painter.drawRoundedRect(
+        track.adjusted(line, line, -line, -line), track.height() / 2 - line, track.height() / 2 - line);
+}
+
+QColor ToggleSwitch::focusRingColour()
+{
+    return QColor(0, 56, 140);
 }

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QColor>
+
+class QPainter;
+class QRectF;
 
 // The switch of a `CustomToggle`: a check box to the keyboard and to assistive tools, drawn as a switch
 // tinted with the accent. A click or Space does not flip it; it asks for the flip with `flipRequested` and
@@ -12,6 +16,11 @@ class ToggleSwitch final : public QCheckBox
 public:
     explicit ToggleSwitch(QWidget* parent = nullptr);
 
+    static constexpr qreal focusRingWidth = 2;
+
+    // The keyboard focus ring's colour, dark enough to stand out on the accent.
+    static QColor focusRingColour();
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -22,4 +31,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& position) const override;
     void nextCheckState() override;
+
+private:
+    static void drawFocusRing(QPainter& painter, const QRectF& track);
 };

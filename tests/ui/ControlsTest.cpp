@@ -4,10 +4,14 @@
 #include "ui/CustomToggle.h"
 #include "ui/DropdownPill.h"
 #include "ui/SliderTrack.h"
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
 #include "ui/ToggleSwitch.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
@@ -65,6 +69,26 @@ template <class Control> struct Shown
     QWidget window;
     Control* control;
 };
+
+int colourDistance(const QColor& a, const QColor& b)
+{
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+}
+
+QImage symbolImage(const QString& symbol)
+{
+    return Symbols::pixmap(symbol, 16, Qt::black, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+int coveredPixels(const QImage& image)
+{
+    int covered = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            covered += qAlpha(image.pixel(x, y)) > 128;
+    }
+    return covered;
+}
 
 Binding<double> numberOf(Value& value)
 {
@@ -182,6 +206,57 @@ TEST(CustomToggle, AClickOrSpaceAsksForTheFlipAndTheSwitchShowsTheBoundValue)
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::CheckBox);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Enabled"));
+}
+
+TEST(ToggleSwitch, TheFocusRingLiesInsideTheSwitchAndShowsOnTheGreyAndTheBlueTrack)
+{
+    Shown<CustomToggle> toggle(QStringLiteral("Enabled"), std::nullopt);
+    ToggleSwitch* control = toggle.control->toggleSwitch();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&toggle.window));
+    for (const bool isOn : {true, false}) {
+        SCOPED_TRACE(isOn);
+        toggle.control->setIsOn(isOn);
+        toggle.window.setFocus();
+        const QImage unfocused = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(control->hasFocus());
+        const QImage focused = control->grab().toImage();
+        EXPECT_EQ(control->size(), QSize(38, 22));
+        // The middle of the top edge and of the bottom edge.
+        for (const QPoint edge : {QPoint(19, 1), QPoint(19, 20)}) {
+            const QColor track = unfocused.pixelColor(edge);
+            const QColor ring = focused.pixelColor(edge);
+            EXPECT_LE(colourDistance(ring, ToggleSwitch::focusRingColour()), 60) << ring.name().toStdString();
+            EXPECT_GE(colourDistance(ring, track), 150) << ring.name().toStdString();
+        }
+        // A white line parts the ring from the blue fill.
+        EXPECT_GE(focused.pixelColor(19, 2).lightness(), 200);
+        if (isOn) {
+            EXPECT_LE(colourDistance(unfocused.pixelColor(19, 1), Theme::accent()), 30);
+        }
+    }
+}
+
+TEST(Symbols, PlayCircleDiffersFromPlayFillAndTheRaisedHandIsOurOwnDrawing)
+{
+    const QImage playFill = symbolImage(QStringLiteral("play.fill"));
+    const QImage playCircle = symbolImage(QStringLiteral("play.circle"));
+    EXPECT_GT(coveredPixels(playFill), 20);
+    EXPECT_GT(coveredPixels(playCircle), 20);
+    EXPECT_NE(playFill, playCircle);
+
+    for (const char* own : {"hand.raised.fill", "play.circle"}) {
+        SCOPED_TRACE(own);
+        const QString symbol = QString::fromLatin1(own);
+        EXPECT_TRUE(Symbols::isOwnDrawing(symbol));
+        EXPECT_TRUE(QFile::exists(Symbols::iconName(symbol))) << Symbols::iconName(symbol).toStdString();
+    }
+    EXPECT_FALSE(Symbols::isOwnDrawing(QStringLiteral("play.fill")));
+    const QImage hand = symbolImage(QStringLiteral("hand.raised.fill"));
+    EXPECT_GT(coveredPixels(hand), 60);
+    // Tinting keeps the drawing's shape and takes the asked colour.
+    const QImage red = Symbols::pixmap(QStringLiteral("hand.raised.fill"), 16, Qt::red, 1.0).toImage();
+    EXPECT_EQ(QColor(red.pixel(8, 11)).rgb(), QColor(Qt::red).rgb());
 }
 
 TEST(CustomDropdown, OffersTheOptionsInOrderUnmarkedAndWritesTheChosenOne)

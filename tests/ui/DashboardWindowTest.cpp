@@ -5,6 +5,7 @@
 #include "app/SingleInstance.h"
 #include "app/StatusItem.h"
 #include "support/TempHome.h"
+#include "ui/BonklyControlsView.h"
 #include "ui/BonklyMainLayout.h"
 #include "ui/ContentView.h"
 #include "ui/DropdownPill.h"
@@ -16,6 +17,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
+#include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSet>
 #include <QTest>
@@ -248,6 +251,59 @@ TEST(DashboardWindow, TabReachesEveryControlOfTheGeneralTab)
     EXPECT_EQ(controls.size(), 10);
     for (QWidget* control : controls)
         EXPECT_TRUE(reached.contains(control)) << control->accessibleName().toStdString();
+}
+
+TEST(DashboardWindow, EscapeAndCtrlWHideItUnlessAMenuSheetOrAlertIsOpen)
+{
+    Launched app;
+    DashboardWindow* window = app.window();
+    const auto activate = [&] {
+        app.delegate->showDashboard();
+        QApplication::setActiveWindow(window);
+        return QTest::qWaitForWindowActive(window);
+    };
+    const struct
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Escape", Qt::Key_Escape, Qt::NoModifier}, {"Ctrl+W", Qt::Key_W, Qt::ControlModifier}};
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        ASSERT_TRUE(activate());
+        QTest::keyClick(QApplication::focusWidget(), key.key, key.modifiers);
+        EXPECT_FALSE(window->isVisible());
+    }
+
+    BonklyControlsView* view = window->contentView()->mainLayout()->controlsView();
+    ASSERT_TRUE(activate());
+    DropdownPill* pill = window->findChild<DropdownPill*>();
+    QTest::mouseClick(pill, Qt::LeftButton);
+    QMenu* menu = pill->openMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return !menu->isVisible(); }, 5000));
+    EXPECT_TRUE(window->isVisible());
+
+    const std::function<void()> opened[] = {
+        [&] { view->setIsImportSheetPresented(true); },
+        [&] { view->setCodexMessage(QStringLiteral("Hook installed.")); },
+    };
+    for (const auto& open : opened) {
+        ASSERT_TRUE(activate());
+        open();
+        for (const auto& key : keys) {
+            SCOPED_TRACE(key.name);
+            QTest::keyClick(window, key.key, key.modifiers);
+            EXPECT_TRUE(window->isVisible());
+        }
+        view->setIsImportSheetPresented(false);
+        view->setCodexMessage(std::nullopt);
+    }
+    ASSERT_TRUE(activate());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST(StatusItem, TheTrayBadgeShowsTheCountOnlyWhileAskedAndTheTooltipKeepsTheTitle)

@@ -8,6 +8,7 @@
 #include "ui/ToggleSwitch.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -55,6 +56,29 @@ struct ShownPage
     DashboardFixture fixture;
     BonklyControlsView view;
 };
+
+// Pixels of a grey panel or fill: neutral and darker than the card's white. The red text's pixels are not.
+int greyPixels(const QImage& image)
+{
+    int grey = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            const bool neutral = qAbs(colour.red() - colour.green()) < 4 && qAbs(colour.green() - colour.blue()) < 4;
+            grey += neutral && colour.lightness() < 248;
+        }
+    }
+    return grey;
+}
+
+QAbstractButton* resetButton(const BonklyControlsView& view)
+{
+    for (QAbstractButton* button : view.findChildren<QAbstractButton*>()) {
+        if (button->text() == QLatin1String("Reset"))
+            return button;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -153,6 +177,46 @@ TEST(GeneralPage, ResetAtZeroStillWritesZeroAndAnnouncesTheCount)
     QTest::mouseClick(reset, Qt::LeftButton);
     EXPECT_EQ(page.fixture.settings().totalSlapCount(), 0);
     EXPECT_EQ(countChanged.count(), 2);
+}
+
+TEST(GeneralPage, ResetPaintsNoPanelOrFillAtRestOnHoverOrOnPress)
+{
+    ShownPage page;
+    page.view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.view));
+    QAbstractButton* reset = resetButton(page.view);
+    ASSERT_NE(reset, nullptr);
+    // Drawn as the card beneath shows it.
+    QWidget* card = reset->parentWidget()->parentWidget();
+    const auto painted = [&] { return card->grab(QRect(reset->mapTo(card, QPoint(0, 0)), reset->size())).toImage(); };
+    QTest::mouseMove(&page.view, QPoint(4, 4));
+    const QImage rest = painted();
+    QTest::mouseMove(reset, reset->rect().center());
+    ASSERT_TRUE(reset->underMouse());
+    const QImage hover = painted();
+    QTest::mousePress(reset, Qt::LeftButton, {}, reset->rect().center());
+    ASSERT_TRUE(reset->isDown());
+    const QImage pressed = painted();
+    QTest::mouseRelease(reset, Qt::LeftButton, {}, reset->rect().center());
+    const struct
+    {
+        const char* name;
+        const QImage& image;
+    } states[] = {{"rest", rest}, {"hover", hover}, {"press", pressed}};
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        EXPECT_EQ(greyPixels(state.image), 0);
+        EXPECT_EQ(state.image.pixelColor(1, 1), QColor(Qt::white));
+        EXPECT_EQ(state.image.pixelColor(state.image.width() - 2, state.image.height() - 2), QColor(Qt::white));
+        bool showsRedText = false;
+        for (int y = 0; y < state.image.height(); ++y) {
+            for (int x = 0; x < state.image.width(); ++x) {
+                const QColor colour = state.image.pixelColor(x, y);
+                showsRedText |= colour.red() > 150 && colour.green() < 120 && colour.blue() < 120;
+            }
+        }
+        EXPECT_TRUE(showsRedText);
+    }
 }
 
 TEST(GeneralPage, TheRequirementTextWrapsWhole)

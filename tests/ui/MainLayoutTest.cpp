@@ -3,6 +3,7 @@
 #include "ui/BonklyMainLayout.h"
 #include "ui/CloseLight.h"
 #include "ui/CountBadge.h"
+#include "ui/ScrollIndicator.h"
 #include "ui/StatusPill.h"
 #include "ui/TabBar.h"
 #include "ui/TabButton.h"
@@ -10,6 +11,9 @@
 #include "ui/WindowLights.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -28,6 +32,17 @@ struct ShownLayout
     DashboardFixture fixture;
     BonklyMainLayout layout;
 };
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// Long enough for the indicator to rest and fade, with room for a loaded machine.
+constexpr int fadedMs = ScrollIndicator::restMs + ScrollIndicator::fadeMs + 3000;
 
 } // namespace
 
@@ -178,4 +193,62 @@ TEST(BonklyControlsView, TheImportSheetIsShownWhilePresentedAndEscapeEndsIt)
     ASSERT_NE(sheet, nullptr);
     view->setIsImportSheetPresented(false);
     EXPECT_FALSE(sheet && sheet->isVisible());
+}
+
+TEST(BonklyMainLayout, TheScrollIndicatorShowsWhileThePageScrollsOrIsHoveredAndFadesAtRest)
+{
+    ShownLayout shown;
+    QScrollArea* area = shown.layout.pageArea();
+    ScrollIndicator* indicator = shown.layout.scrollIndicator();
+    ASSERT_NE(indicator, nullptr);
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the General page must be taller than the window";
+    QTest::mouseMove(&shown.layout, QPoint(320, 40));
+    EXPECT_FALSE(indicator->isVisible());
+    const int pageWidth = area->widget()->width();
+    EXPECT_EQ(pageWidth, BonklyMainLayout::cardWidth);
+
+    bar->setValue(bar->maximum() / 2);
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_DOUBLE_EQ(indicator->opacity(), 1.0);
+    EXPECT_EQ(area->widget()->width(), pageWidth);
+    EXPECT_EQ(area->viewport()->width(), pageWidth);
+    // Laid over the page's right edge, inside the card.
+    EXPECT_EQ(indicator->geometry().right(), area->viewport()->geometry().right() - ScrollIndicator::edgeInset);
+    EXPECT_EQ(indicator->width(), ScrollIndicator::thickness);
+    const QRectF middle = indicator->thumbRect();
+    EXPECT_GT(middle.top(), 0);
+    EXPECT_LT(middle.bottom(), indicator->height());
+    bar->setValue(bar->maximum());
+    EXPECT_NEAR(indicator->thumbRect().bottom(), indicator->height(), 0.5);
+    EXPECT_TRUE(waitFor([&] { return !indicator->isVisible(); }, fadedMs));
+    EXPECT_EQ(area->widget()->width(), pageWidth);
+
+    // The pointer over the page shows it and keeps it; leaving lets it fade.
+    QTest::mouseMove(area->viewport(), area->viewport()->rect().center());
+    EXPECT_TRUE(indicator->isVisible());
+    QTest::qWait(ScrollIndicator::restMs + ScrollIndicator::fadeMs + 200);
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_DOUBLE_EQ(indicator->opacity(), 1.0);
+    QTest::mouseMove(&shown.layout, QPoint(320, 40));
+    EXPECT_TRUE(waitFor([&] { return !indicator->isVisible(); }, fadedMs));
+}
+
+TEST(BonklyMainLayout, APageThatFitsShowsNoScrollIndicator)
+{
+    ShownLayout shown;
+    QScrollArea* area = shown.layout.pageArea();
+    ScrollIndicator* indicator = shown.layout.scrollIndicator();
+    shown.layout.selectTab(AppTab::codex);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(area->verticalScrollBar()->maximum(), 0);
+    QTest::mouseMove(area->viewport(), area->viewport()->rect().center());
+    EXPECT_FALSE(indicator->isVisible());
+    shown.layout.selectTab(AppTab::general);
+    QCoreApplication::processEvents();
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    EXPECT_TRUE(indicator->isVisible());
+    shown.layout.selectTab(AppTab::codex);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(indicator->isVisible());
 }
