@@ -143,9 +143,14 @@ QWidget* GeneralPage::makeRequirementCard()
 void GeneralPage::showRequirement()
 {
     const QString text = SensorNotice::requirementText(SensorNotice::state(m_view.controller()), m_view.sensorGuide());
+    // A path broken at one of its slashes reads as two words: word joiners keep it whole on one line.
+    const QString guide = m_view.sensorGuide().toHtmlEscaped();
+    QString html = text.toHtmlEscaped();
+    if (!guide.isEmpty())
+        html.replace(guide, QString(guide).replace(QLatin1Char('/'), QStringLiteral("/\u2060")));
     m_requirement->setText(
         QStringLiteral("<p style=\"line-height: 2px; -qt-line-height-type: line-distance; color: %1\">%2</p>")
-            .arg(Theme::textSecondary().name(), text.toHtmlEscaped()));
+            .arg(Theme::textSecondary().name(), html));
     m_requirement->setAccessibleName(text);
 }
 

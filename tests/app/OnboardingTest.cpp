@@ -306,7 +306,8 @@ TEST(OnboardingView, TellsApartNoSensorFromASensorItMayNotReadInTheLogOnboarding
         auto* requirement = app.content().mainLayout()->findChild<QLabel*>(QStringLiteral("requirement"));
         ASSERT_NE(requirement, nullptr);
         EXPECT_EQ(requirement->accessibleName(), c.requirement);
-        EXPECT_TRUE(requirement->text().contains(c.requirement.toHtmlEscaped()));
+        // Word joiners keep the guide's path on one line.
+        EXPECT_TRUE(requirement->text().remove(QChar(0x2060)).contains(c.requirement.toHtmlEscaped()));
     }
 }
 
