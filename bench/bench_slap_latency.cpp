@@ -78,6 +78,7 @@ struct CountingSensor final : MotionSensor
     {}
 
     bool start() override { return reader.start(); }
+    bool isDeviceUnreadable() const override { return reader.isDeviceUnreadable(); }
     void stop() override { reader.stop(); }
     void setOnSample(SampleCallback onSample) override
     {

@@ -7,6 +7,7 @@
 #include "analytics/NotificationOptions.h"
 #include "app/DashboardWindow.h"
 #include "app/LaunchAtLogin.h"
+#include "app/SensorGuide.h"
 #include "app/StatusItem.h"
 #include "app/StatusMenuContent.h"
 #include "common/Diagnostics.h"
@@ -234,6 +235,7 @@ void AppDelegate::showDashboard()
             m_notifications,
             {m_environment.home, m_environment.dataHome, m_environment.reactionServerPort},
             {.audioPlayer = m_engine.audioPlayer},
+            SensorGuide::path(m_environment.installPrefix),
         });
         m_dashboardWindow = std::make_unique<DashboardWindow>(*m_dashboardContext);
     }

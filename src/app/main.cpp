@@ -3,6 +3,7 @@
 #include "app/MessageBoxAlertPresenter.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
+#include "app/TrayHostCheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,6 +52,8 @@ int main(int argc, char** argv)
     AppDelegate delegate(paths, MachineEngineFactory(paths, roots), std::make_unique<MessageBoxAlertPresenter>());
     QObject::connect(&instance, &SingleInstance::showRequested, &delegate, &AppDelegate::showDashboard);
     delegate.applicationDidFinishLaunching();
+    TrayHostCheck trayHostCheck;
+    trayHostCheck.start();
     const int status = app.exec();
     delegate.applicationWillTerminate();
     return status;

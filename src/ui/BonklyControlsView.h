@@ -34,6 +34,7 @@ public:
     Notifications& notifications() const { return m_context.notifications; }
     CodexHookInstaller& codexInstaller() { return m_codexInstaller; }
     DashboardServices& services() const { return m_context.services; }
+    const QString& sensorGuide() const { return m_context.sensorGuide; }
 
     AppTab activeTab() const { return m_activeTab; }
     void setActiveTab(AppTab tab);

@@ -26,4 +26,6 @@ struct DashboardContext
     Notifications& notifications;
     CodexInstallerConfiguration codexInstaller;
     DashboardServices services;
+    // The installed guide that tells how to let the program read the sensor.
+    QString sensorGuide = {};
 };

@@ -1,5 +1,6 @@
 #include "ui/GeneralPage.h"
 
+#include "engine/controller/SlapController.h"
 #include "engine/settings/SensitivityLevel.h"
 #include "engine/settings/SettingTitles.h"
 #include "engine/settings/SettingsStore.h"
@@ -9,6 +10,7 @@
 #include "ui/CustomToggle.h"
 #include "ui/DigitsLabel.h"
 #include "ui/GlassCard.h"
+#include "ui/SensorNotice.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
@@ -46,12 +48,6 @@ GeneralPage::GeneralPage(BonklyControlsView& view, QWidget* parent)
 CooldownOption GeneralPage::cooldownOption(double seconds)
 {
     return fromRawValue<CooldownOption>(seconds).value_or(CooldownOption::medium);
-}
-
-QString GeneralPage::requirementText()
-{
-    return QStringLiteral("Requires an Apple Silicon MacBook running Linux with a built-in motion sensor. Add the "
-                          "udev rule from the README if Bonkly cannot open the sensor.");
 }
 
 QWidget* GeneralPage::makeSwitchCard()
@@ -124,16 +120,30 @@ QWidget* GeneralPage::makeCountCard()
 QWidget* GeneralPage::makeRequirementCard()
 {
     auto* card = new GlassCard(this);
-    auto* text = new QLabel(card);
-    text->setObjectName(QStringLiteral("requirement"));
-    text->setWordWrap(true);
-    text->setTextFormat(Qt::RichText);
-    text->setFont(Theme::font(12, QFont::Normal));
-    text->setText(QStringLiteral("<p style=\"line-height: 2px; -qt-line-height-type: line-distance; color: %1\">%2</p>")
-                      .arg(Theme::textSecondary().name(), requirementText().toHtmlEscaped()));
-    text->setAccessibleName(requirementText());
-    card->addRow(text);
+    m_requirement = new QLabel(card);
+    m_requirement->setObjectName(QStringLiteral("requirement"));
+    m_requirement->setWordWrap(true);
+    m_requirement->setTextFormat(Qt::RichText);
+    m_requirement->setFont(Theme::font(12, QFont::Normal));
+    card->addRow(m_requirement);
+    connect(
+        &m_view.controller(), &SlapController::accelerometerStartFailedChanged, this, &GeneralPage::showRequirement);
+    showRequirement();
     return card;
+}
+
+void GeneralPage::showRequirement()
+{
+    const QString text = SensorNotice::requirementText(SensorNotice::state(m_view.controller()), m_view.sensorGuide());
+    // A path broken at one of its slashes reads as two words: word joiners keep it whole on one line.
+    const QString guide = m_view.sensorGuide().toHtmlEscaped();
+    QString html = text.toHtmlEscaped();
+    if (!guide.isEmpty())
+        html.replace(guide, QString(guide).replace(QLatin1Char('/'), QStringLiteral("/\u2060")));
+    m_requirement->setText(
+        QStringLiteral("<p style=\"line-height: 2px; -qt-line-height-type: line-distance; color: %1\">%2</p>")
+            .arg(Theme::textSecondary().name(), html));
+    m_requirement->setAccessibleName(text);
 }
 
 void GeneralPage::showCount()

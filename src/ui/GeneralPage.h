@@ -7,9 +7,10 @@
 
 class BonklyControlsView;
 class DigitsLabel;
+class QLabel;
 
 // The General tab: the three switches, sensitivity and cooldown, the slap count with Reset, and what the
-// sensor needs. Every control writes its setting at once. Main thread.
+// sensor needs, or why it does not work. Every control writes its setting at once. Main thread.
 class GeneralPage final : public QWidget
 {
     Q_OBJECT
@@ -19,7 +20,6 @@ public:
 
     // The dropdown's reading of a stored cooldown: an exact option, else medium.
     static CooldownOption cooldownOption(double seconds);
-    static QString requirementText();
 
 private:
     QWidget* makeSwitchCard();
@@ -27,7 +27,9 @@ private:
     QWidget* makeCountCard();
     QWidget* makeRequirementCard();
     void showCount();
+    void showRequirement();
 
     BonklyControlsView& m_view;
     DigitsLabel* m_count = nullptr;
+    QLabel* m_requirement = nullptr;
 };

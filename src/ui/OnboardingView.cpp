@@ -4,6 +4,7 @@
 #include "engine/settings/SettingsStore.h"
 #include "ui/DashboardContext.h"
 #include "ui/Logo.h"
+#include "ui/SensorNotice.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 #include "ui/WindowLights.h"
@@ -215,15 +216,23 @@ QWidget* OnboardingView::makeContent()
     m_progressLabel = makeText(QString(), 12.5, 0.72);
     m_progressLabel->setObjectName(QStringLiteral("progress"));
     column->addWidget(m_progressLabel);
-    m_noSensorLabel =
-        makeText(QStringLiteral("No motion sensor found. See “Sensor access” in the README."), 12.5, 0.86);
-    m_noSensorLabel->setWordWrap(true);
-    column->addSpacing(6);
-    column->addWidget(m_noSensorLabel);
-    m_continueButton = makeContinueButton();
-    column->addSpacing(10);
-    column->addWidget(m_continueButton, 0, Qt::AlignHCenter);
+    column->addWidget(makeSensorNotice());
     return content;
+}
+
+// One widget for the notice, its way on and the space above them, so that hidden it takes no room at all.
+QWidget* OnboardingView::makeSensorNotice()
+{
+    m_sensorNotice = new QWidget(this);
+    auto* column = new QVBoxLayout(m_sensorNotice);
+    column->setContentsMargins(0, 6, 0, 0);
+    column->setSpacing(10);
+    m_sensorNoticeText = makeText(QString(), 12.5, 0.86);
+    m_sensorNoticeText->setObjectName(QStringLiteral("sensorNotice"));
+    m_sensorNoticeText->setWordWrap(true);
+    column->addWidget(m_sensorNoticeText);
+    column->addWidget(makeContinueButton(), 0, Qt::AlignHCenter);
+    return m_sensorNotice;
 }
 
 QLabel* OnboardingView::makeText(const QString& text, qreal size, qreal opacity)
@@ -240,6 +249,7 @@ QLabel* OnboardingView::makeText(const QString& text, qreal size, qreal opacity)
 QLabel* OnboardingView::makeLogo()
 {
     auto* logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("logo"));
     logo->setFixedSize(int(logoSize), int(logoSize));
     logo->setPixmap(roundedLogo(std::max<qreal>(2, devicePixelRatioF())));
     logo->setScaledContents(true);
@@ -253,7 +263,7 @@ QLabel* OnboardingView::makeLogo()
 
 QPushButton* OnboardingView::makeContinueButton()
 {
-    auto* button = new QPushButton(QStringLiteral("Continue without sensor"), this);
+    auto* button = new QPushButton(QStringLiteral("Continue without sensor"), m_sensorNotice);
     button->setFont(Theme::font(13, QFont::Bold, Theme::Design::rounded));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255, 255, 255, 0.92); border: none;"
@@ -273,9 +283,9 @@ void OnboardingView::refreshProgress()
 
 void OnboardingView::refreshSensorNotice()
 {
-    const bool missing = m_context.controller.accelerometerStartFailed();
-    m_noSensorLabel->setVisible(missing);
-    m_continueButton->setVisible(missing);
+    const QString text = SensorNotice::onboardingText(SensorNotice::state(m_context.controller), m_context.sensorGuide);
+    m_sensorNoticeText->setText(text);
+    m_sensorNotice->setVisible(!text.isEmpty());
 }
 
 void OnboardingView::paintEvent(QPaintEvent*)

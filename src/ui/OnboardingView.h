@@ -41,6 +41,7 @@ private:
     QWidget* makeContent();
     QLabel* makeText(const QString& text, qreal size, qreal opacity);
     QLabel* makeLogo();
+    QWidget* makeSensorNotice();
     QPushButton* makeContinueButton();
     void refreshProgress();
     void refreshSensorNotice();
@@ -52,8 +53,8 @@ private:
     qint64 m_startingSlapCount = 0;
     QTimer m_completionPause;
     QLabel* m_progressLabel = nullptr;
-    QLabel* m_noSensorLabel = nullptr;
-    QPushButton* m_continueButton = nullptr;
+    QWidget* m_sensorNotice = nullptr; // the notice with its way on
+    QLabel* m_sensorNoticeText = nullptr;
     // The background picture and the blurred clouds, rendered once per device pixel ratio.
     QImage m_background;
     QImage m_clouds;

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
@@ -22,8 +23,10 @@ constexpr int generousWaitMs = 60000;
 class RunningProgram
 {
 public:
-    // `childSetup` runs in the child between fork and exec.
-    explicit RunningProgram(const TempHome& home, std::function<void()> childSetup = {})
+    // `childSetup` runs in the child between fork and exec; `extra` adds to or overrides its environment.
+    explicit RunningProgram(const TempHome& home,
+                            std::function<void()> childSetup = {},
+                            const QProcessEnvironment& extra = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", home.path());
@@ -36,6 +39,7 @@ public:
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         environment.insert("XDG_RUNTIME_DIR", runtime);
         environment.remove("DBUS_SESSION_BUS_ADDRESS");
+        environment.insert(extra);
         m_process.setProcessEnvironment(environment);
         m_process.setProgram(QStringLiteral(BONKLY_EXECUTABLE));
         if (childSetup)
@@ -181,4 +185,82 @@ TEST(Program, StartedWithHangUpsIgnoredOutlivesTheTerminal)
     ASSERT_TRUE(program.process().waitForFinished(generousWaitMs));
     EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process().exitCode(), 0) << program.stderrText().toStdString();
+}
+
+TEST(Program, SaysAFewSecondsAfterStartUpThatNoSystemTrayCameUp)
+{
+    TempHome home;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    RunningProgram program(home); // offscreen: a desktop without a tray host
+    ASSERT_TRUE(program.waitForLine("[Bonkly] No system tray found: ")) << program.stderrText().toStdString();
+    // Hosts that start after the session's autostart programs get their few seconds first.
+    EXPECT_GE(sinceStart.elapsed(), 5000);
+    EXPECT_TRUE(program.stderrText().contains("On GNOME, install and enable the AppIndicator extension"));
+    EXPECT_EQ(program.stderrText().count("No system tray found"), 1);
+}
+
+namespace {
+
+// A private X server without a window manager, for the tray host; empty display name when it could not start.
+class PrivateXServer
+{
+public:
+    PrivateXServer()
+    {
+        // -displayfd picks a free display number and writes it to our stdout once the server accepts clients.
+        m_server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        const QDeadlineTimer deadline(generousWaitMs);
+        QByteArray output;
+        while (!output.contains('\n') && !deadline.hasExpired() && m_server.state() != QProcess::NotRunning) {
+            m_server.waitForReadyRead(200);
+            output += m_server.readAllStandardOutput();
+        }
+        if (output.contains('\n'))
+            m_display = ":" + QString::fromLatin1(output.trimmed());
+    }
+    ~PrivateXServer()
+    {
+        m_server.terminate();
+        m_server.waitForFinished(generousWaitMs);
+    }
+
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+} // namespace
+
+TEST(Program, SaysNothingOfATrayHostThatStartsJustAfterIt)
+{
+    PrivateXServer server;
+    if (server.display().isEmpty())
+        GTEST_SKIP() << "Xvfb could not start";
+    QProcessEnvironment x11;
+    x11.insert("QT_QPA_PLATFORM", "xcb");
+    x11.insert("DISPLAY", server.display());
+    TempHome home;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    RunningProgram program(home, {}, x11);
+    ASSERT_TRUE(program.waitForLine("[Bonkly] Codex reaction server stopped\n")) << program.stderrText().toStdString();
+
+    // As a panel that the session starts after its autostart programs.
+    QProcess trayer;
+    QProcessEnvironment trayerEnvironment = QProcessEnvironment::systemEnvironment();
+    trayerEnvironment.insert("DISPLAY", server.display());
+    trayer.setProcessEnvironment(trayerEnvironment);
+    trayer.start("trayer", {});
+    ASSERT_TRUE(trayer.waitForStarted(generousWaitMs));
+
+    // Past the second look, with a margin.
+    while (sinceStart.elapsed() < 8000 && program.process().state() == QProcess::Running)
+        program.process().waitForReadyRead(100);
+    EXPECT_EQ(program.process().state(), QProcess::Running) << program.stderrText().toStdString();
+    EXPECT_FALSE(program.stderrText().contains("No system tray found")) << program.stderrText().toStdString();
+    trayer.kill();
+    trayer.waitForFinished(generousWaitMs);
 }

@@ -47,10 +47,12 @@ public:
 // FIFO (or nothing); start-up shows the dashboard window.
 struct Onboarding
 {
-    explicit Onboarding(bool withSensor = true, const std::function<void(IniUserDefaults&)>& stored = {})
+    explicit Onboarding(bool withSensor = true,
+                        const std::function<void(IniUserDefaults&)>& stored = {},
+                        FakeHidrawTree::Node node = FakeHidrawTree::Node::fifo)
     {
         if (withSensor)
-            tree.addDevice(sensor, FakeHidrawTree::appleVendorID, 0x8104, FakeHidrawTree::motionSensorDescriptor);
+            tree.addDevice(sensor, FakeHidrawTree::appleVendorID, 0x8104, FakeHidrawTree::motionSensorDescriptor, node);
         QDir(home.path()).mkpath(QStringLiteral("proc"));
         {
             IniUserDefaults defaults(home.configHome());
@@ -82,6 +84,7 @@ struct Onboarding
     SettingsStore& settings() const { return delegate->settings(); }
     QString progressText() const { return view()->findChild<QLabel*>(QStringLiteral("progress"))->text(); }
     QPushButton* continueButton() const { return view()->findChild<QPushButton*>(QStringLiteral("continue")); }
+    QLabel* sensorNotice() const { return view()->findChild<QLabel*>(QStringLiteral("sensorNotice")); }
 
     void feed(double zInG)
     {
@@ -226,4 +229,116 @@ TEST(OnboardingView, WithoutASensorSaysSoAndOffersAWayOn)
     EXPECT_TRUE(app.settings().onboardingComplete());
     EXPECT_EQ(app.storedFile().textForKey(QStringLiteral("voicePack")), QStringLiteral("pain"));
     EXPECT_NE(app.content().mainLayout(), nullptr);
+}
+
+namespace {
+
+const QString guide = QStringLiteral(BONKLY_SOURCE_README);
+const QString unreadableText =
+    "The motion sensor is there, but Bonkly may not read it. Add the udev rule described in " + guide +
+    ", then restart Bonkly.";
+
+// Where a child widget sits in the onboarding card.
+QRect placeIn(const QWidget* widget, const QWidget* card)
+{
+    return QRect(widget->mapTo(card, QPoint(0, 0)), widget->size());
+}
+
+} // namespace
+
+TEST(OnboardingView, TellsApartNoSensorFromASensorItMayNotReadInTheLogOnboardingAndGeneralTab)
+{
+    struct Case
+    {
+        const char* name;
+        bool withSensor;
+        FakeHidrawTree::Node node;
+        bool logsRule;
+        QString notice; // empty: hidden
+        QString requirement;
+    };
+    const std::vector<Case> cases = {
+        {"no sensor device",
+         false,
+         FakeHidrawTree::Node::fifo,
+         false,
+         "No motion sensor found on this computer.",
+         "No motion sensor found on this computer. Bonkly requires an Apple Silicon MacBook running Linux with a "
+         "built-in motion sensor."},
+        // A socket stands for the node the user may not open: it refuses open() even to root, who opens a
+        // mode-000 node.
+        {"a sensor whose node refuses to open",
+         true,
+         FakeHidrawTree::Node::socket,
+         true,
+         unreadableText,
+         unreadableText},
+        {"a readable sensor",
+         true,
+         FakeHidrawTree::Node::fifo,
+         false,
+         QString(),
+         "Requires an Apple Silicon MacBook running Linux with a built-in motion sensor. Add the udev rule from the "
+         "README if Bonkly cannot open the sensor."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Onboarding app(c.withSensor, {}, c.node);
+        const std::string ruleLine = "Cannot open the motion sensor " + (app.tree.devRoot() / "hidraw1").string() +
+                                     ": No such device or address. To let the logged-in user read it, add this line "
+                                     "to /etc/udev/rules.d/70-bonkly.rules: SUBSYSTEM==\"hidraw\", "
+                                     "KERNELS==\"*:05AC:8104.*\", TAG+=\"uaccess\"";
+        bool logged = false;
+        for (const std::string& line : app.diagnostics.lines()) {
+            EXPECT_FALSE(line.starts_with("Cannot open the motion sensor") && line != ruleLine) << line;
+            logged |= line == ruleLine;
+        }
+        EXPECT_EQ(logged, c.logsRule);
+
+        EXPECT_EQ(app.sensorNotice()->isVisibleTo(app.view()), !c.notice.isEmpty());
+        EXPECT_EQ(app.continueButton()->isVisibleTo(app.view()), !c.notice.isEmpty());
+        if (!c.notice.isEmpty()) {
+            EXPECT_EQ(app.sensorNotice()->text(), c.notice);
+        }
+
+        app.view()->finishOnboarding();
+        ASSERT_NE(app.content().mainLayout(), nullptr);
+        auto* requirement = app.content().mainLayout()->findChild<QLabel*>(QStringLiteral("requirement"));
+        ASSERT_NE(requirement, nullptr);
+        EXPECT_EQ(requirement->accessibleName(), c.requirement);
+        // Word joiners keep the guide's path on one line.
+        EXPECT_TRUE(requirement->text().remove(QChar(0x2060)).contains(c.requirement.toHtmlEscaped()));
+    }
+}
+
+TEST(OnboardingView, TheHiddenSensorNoticeTakesNoSpace)
+{
+    for (const bool withSensor : {true, false}) {
+        SCOPED_TRACE(withSensor ? "working sensor, notice hidden" : "no sensor, notice shown");
+        Onboarding app(withSensor);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
+        const OnboardingView* card = app.view();
+        const QRect logo = placeIn(card->findChild<QLabel*>(QStringLiteral("logo")), card);
+        QLabel* subtitleLabel = nullptr;
+        for (QLabel* label : card->findChildren<QLabel*>()) {
+            if (label->text() == QLatin1String("Taps also work."))
+                subtitleLabel = label;
+        }
+        ASSERT_NE(subtitleLabel, nullptr);
+        const QRect subtitle = placeIn(subtitleLabel, card);
+        const QRect progress = placeIn(card->findChild<QLabel*>(QStringLiteral("progress")), card);
+        const int bottomPadding = card->height() - 28;
+
+        // The two flexible spaces share what is left: above the logo, and between the texts and "0/3".
+        EXPECT_NEAR(logo.top() - 28, progress.top() - (subtitle.bottom() + 1), 1);
+        if (withSensor) {
+            EXPECT_EQ(progress.bottom() + 1, bottomPadding);
+            continue;
+        }
+        const QRect notice = placeIn(app.sensorNotice(), card);
+        const QRect button = placeIn(app.continueButton(), card);
+        EXPECT_EQ(notice.top(), progress.bottom() + 1 + 6);
+        EXPECT_EQ(button.top(), notice.bottom() + 1 + 10);
+        EXPECT_EQ(button.bottom() + 1, bottomPadding);
+    }
 }

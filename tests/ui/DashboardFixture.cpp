@@ -5,7 +5,8 @@
 
 #include <QDir>
 
-DashboardFixture::DashboardFixture(const std::function<void(IniUserDefaults&)>& stored)
+DashboardFixture::DashboardFixture(const std::function<void(IniUserDefaults&)>& stored,
+                                   std::optional<FakeHidrawTree::Node> motionSensor)
 {
     for (const char* folder : {"root/sys", "root/dev", "root/proc"})
         QDir(m_home.path()).mkpath(QString::fromLatin1(folder));
@@ -22,8 +23,11 @@ DashboardFixture::DashboardFixture(const std::function<void(IniUserDefaults&)>& 
                                                "/nonexistent",
                                                0};
     const std::filesystem::path root = (m_home.path() + "/root").toStdString();
-    const MachineEngineFactory::Roots roots{root / "sys",
-                                            root / "dev",
+    if (motionSensor)
+        m_tree.addDevice(
+            "hidraw0", FakeHidrawTree::appleVendorID, 0x8104, FakeHidrawTree::motionSensorDescriptor, *motionSensor);
+    const MachineEngineFactory::Roots roots{motionSensor ? m_tree.sysfsRoot() : root / "sys",
+                                            motionSensor ? m_tree.devRoot() : root / "dev",
                                             root / "proc",
                                             MachineEngineFactory::resourceFolder(QStringLiteral("/nonexistent"))};
     m_engine = MachineEngineFactory(environment, roots)(*m_settings, m_notifications);

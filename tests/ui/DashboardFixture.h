@@ -4,19 +4,23 @@
 #include "engine/settings/Notifications.h"
 #include "engine/settings/SettingsStore.h"
 #include "platform/defaults/IniUserDefaults.h"
+#include "support/FakeHidrawTree.h"
 #include "support/TempHome.h"
 #include "ui/DashboardContext.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
-// The real settings store and engine in a temporary HOME without sensors, and a dashboard context over
-// them: what the dashboard's views are built from in the program.
+// The real settings store and engine in a temporary HOME without sensors (or with only a motion sensor),
+// and a dashboard context over them: what the dashboard's views are built from in the program.
 class DashboardFixture
 {
 public:
     // `stored` writes user defaults before the store reads them.
-    explicit DashboardFixture(const std::function<void(IniUserDefaults&)>& stored = {});
+    // `motionSensor` puts the motion sensor in the machine with that kind of node.
+    explicit DashboardFixture(const std::function<void(IniUserDefaults&)>& stored = {},
+                              std::optional<FakeHidrawTree::Node> motionSensor = std::nullopt);
     ~DashboardFixture();
 
     SettingsStore& settings() { return *m_settings; }
@@ -26,6 +30,7 @@ public:
 
 private:
     TempHome m_home;
+    FakeHidrawTree m_tree;
     Notifications m_notifications;
     std::unique_ptr<IniUserDefaults> m_defaults;
     std::unique_ptr<SettingsStore> m_settings;

@@ -19,6 +19,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 // Renders every dashboard page and state to PNG files, so anyone can look at the pages:
 //   render_pages [output folder] [device pixel ratio]
@@ -140,33 +141,51 @@ void addActionsStates(std::vector<State>& states)
                       showActions});
 }
 
-// The onboarding screen: before any slap, after two, and without a motion sensor (the fixture has none).
+// The onboarding screen and the General tab's requirement card for each state of the motion sensor: not
+// tried yet (before any slap and after two), none, one that may not be read, and one that works.
 int renderOnboarding(const QString& folder, qreal ratio)
 {
-    struct OnboardingState
+    using Sensor = std::optional<FakeHidrawTree::Node>;
+    struct SensorState
     {
         QString name;
         qint64 slaps;
         bool sensorTried;
+        Sensor sensor;
     };
-    const OnboardingState onboardingStates[] = {
-        {"onboarding-0of3", 0, false}, {"onboarding-2of3", 2, false}, {"onboarding-no-sensor", 0, true}};
-    int written = 0;
-    for (const OnboardingState& state : onboardingStates) {
-        DashboardFixture fixture;
-        if (state.sensorTried)
-            fixture.context().controller.start();
-        ContentView content(fixture.context());
-        content.setAttribute(Qt::WA_DontShowOnScreen);
-        content.show();
-        fixture.settings().setTotalSlapCount(fixture.settings().totalSlapCount() + state.slaps);
-        QCoreApplication::processEvents();
-        const QString path = folder + "/" + state.name + ".png";
-        if (render(content, ratio).save(path))
-            ++written;
-        std::printf("%s\n", qPrintable(path));
+    const SensorState sensorStates[] = {
+        {"0of3", 0, false, std::nullopt},
+        {"2of3", 2, false, std::nullopt},
+        {"no-sensor", 0, true, std::nullopt},
+        {"sensor-unreadable", 0, true, FakeHidrawTree::Node::socket},
+        {"sensor-readable", 0, true, FakeHidrawTree::Node::fifo},
+    };
+    const auto onboarded = [](IniUserDefaults& defaults) {
+        defaults.setBool(QStringLiteral("onboardingComplete"), true);
+    };
+    int failures = 0;
+    for (const SensorState& state : sensorStates) {
+        for (const bool general : {false, true}) {
+            if (general && !state.sensorTried)
+                continue;
+            DashboardFixture fixture(general ? onboarded : std::function<void(IniUserDefaults&)>(), state.sensor);
+            fixture.context().sensorGuide = QStringLiteral("/usr/share/doc/bonkly/README.md");
+            if (state.sensorTried)
+                fixture.context().controller.start();
+            ContentView content(fixture.context());
+            content.setAttribute(Qt::WA_DontShowOnScreen);
+            content.show();
+            fixture.settings().setTotalSlapCount(fixture.settings().totalSlapCount() + state.slaps);
+            QCoreApplication::processEvents();
+            const QString path = folder + (general ? "/general-" : "/onboarding-") + state.name + ".png";
+            // The requirement card is the last of the General tab: draw the whole page.
+            QWidget* shown = general ? static_cast<QWidget*>(content.findChild<BonklyControlsView*>()) : &content;
+            if (!shown || !render(*shown, ratio).save(path))
+                ++failures;
+            std::printf("%s\n", qPrintable(path));
+        }
     }
-    return written == int(std::size(onboardingStates)) ? 0 : 1;
+    return failures == 0 ? 0 : 1;
 }
 
 } // namespace

@@ -13,6 +13,7 @@ public:
     {}
 
     bool start() override { return m_reader.start(); }
+    bool isDeviceUnreadable() const override { return m_reader.isDeviceUnreadable(); }
     void stop() override { m_reader.stop(); }
     void setOnSample(SampleCallback onSample) override { m_reader.setOnSample(std::move(onSample)); }
 

@@ -13,6 +13,8 @@ public:
 
     // True when listening, also when it already was; false when the sensor cannot be started.
     virtual bool start() = 0;
+    // True when the last start() found the sensor's device but could not open it.
+    virtual bool isDeviceUnreadable() const = 0;
     // Does nothing while idle.
     virtual void stop() = 0;
     // Set once, before start(): receives every accepted sample, in g, on the sensor thread.

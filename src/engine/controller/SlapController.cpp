@@ -104,9 +104,11 @@ void SlapController::startAccelerometer()
         Diagnostics::log("WARNING: Could not start accelerometer");
         Diagnostics::log("This Mac may not have a compatible sensor (requires M1+ MacBook)");
     }
-    if (failed == m_accelerometerStartFailed)
+    const bool unreadable = failed && m_parts.accelerometer->isDeviceUnreadable();
+    if (failed == m_accelerometerStartFailed && unreadable == m_accelerometerUnreadable)
         return;
     m_accelerometerStartFailed = failed;
+    m_accelerometerUnreadable = unreadable;
     emit accelerometerStartFailedChanged();
 }
 

@@ -25,6 +25,7 @@ class SlapController final : public QObject
     Q_PROPERTY(double lidAngle READ lidAngle NOTIFY lidAngleChanged)
     Q_PROPERTY(double lidAngleVelocity READ lidAngleVelocity NOTIFY lidAngleVelocityChanged)
     Q_PROPERTY(bool accelerometerStartFailed READ accelerometerStartFailed NOTIFY accelerometerStartFailedChanged)
+    Q_PROPERTY(bool accelerometerUnreadable READ accelerometerUnreadable NOTIFY accelerometerStartFailedChanged)
 
 public:
     // Wires the parts and loads the stored pack and effect strengths; starts nothing. Cooldowns are
@@ -68,6 +69,8 @@ public:
     double lidAngleVelocity() const { return m_lidAngleVelocity; }
     // True when the last start() could not start the accelerometer; false before any start().
     bool accelerometerStartFailed() const { return m_accelerometerStartFailed; }
+    // True when that failure was a sensor that is present but refused to open, rather than no sensor.
+    bool accelerometerUnreadable() const { return m_accelerometerUnreadable; }
 
 signals:
     void isLidAngleSensorAvailableChanged();
@@ -98,6 +101,7 @@ private:
     double m_lidAngle = 0;
     double m_lidAngleVelocity = 0;
     bool m_accelerometerStartFailed = false;
+    bool m_accelerometerUnreadable = false;
     // Empty stands for the distant past: the first reaction of each kind always passes.
     std::optional<double> m_lastSlapTime;
     std::optional<double> m_lastLidAngleReactionTime;

@@ -1,6 +1,7 @@
 #include "engine/sensors/AccelerometerReader.h"
 
 #include "common/Diagnostics.h"
+#include "engine/sensors/SensorAccessHelp.h"
 #include "platform/hid/HidService.h"
 
 #include <QThread>
@@ -55,6 +56,7 @@ bool AccelerometerReader::start()
 {
     if (m_isListening)
         return true;
+    m_isDeviceUnreadable = false;
     m_hid.wakeSensorDrivers();
     const auto devices = m_hid.devices();
     if (!devices) {
@@ -68,28 +70,12 @@ bool AccelerometerReader::start()
         Diagnostics::log("No accelerometer device found among SPU devices");
         return false;
     }
-    auto opened = m_hid.openDevice(*match);
-    if (opened.status == HidService::OpenStatus::missingNode) {
-        Diagnostics::log("Failed to create IOHIDDevice");
+    if (!openDevice(*match))
         return false;
-    }
-    if (opened.status != HidService::OpenStatus::opened) {
-        const std::int32_t result = -opened.error;
-        char message[96];
-        std::snprintf(message,
-                      sizeof message,
-                      "Failed to open accelerometer: %d (0x%x)",
-                      result,
-                      static_cast<std::uint32_t>(result));
-        Diagnostics::log(message);
-        return false;
-    }
     m_hid.wakeSensorDrivers();
     if (!m_reportBuffer)
         m_reportBuffer = std::make_unique<std::uint8_t[]>(reportBufferSize);
 
-    m_session = std::make_unique<Session>();
-    m_session->device = std::move(opened.device);
     Session* session = m_session.get();
     m_session->thread.reset(QThread::create([this, session] { runHIDThread(*session); }));
     m_session->thread->setObjectName(QString::fromLatin1(threadName));
@@ -99,6 +85,32 @@ bool AccelerometerReader::start()
     m_isListening = true;
     Diagnostics::log("Accelerometer started (~805Hz full rate, dedicated thread)");
     return true;
+}
+
+// Leaves a new session holding the open device; a refusal is logged with what the user can do about it.
+bool AccelerometerReader::openDevice(const HidDeviceInfo& device)
+{
+    auto opened = m_hid.openDevice(device);
+    if (opened.status == HidService::OpenStatus::opened) {
+        m_session = std::make_unique<Session>();
+        m_session->device = std::move(opened.device);
+        return true;
+    }
+    if (opened.status == HidService::OpenStatus::missingNode) {
+        Diagnostics::log("Failed to create IOHIDDevice");
+    } else {
+        const std::int32_t result = -opened.error;
+        char message[96];
+        std::snprintf(message,
+                      sizeof message,
+                      "Failed to open accelerometer: %d (0x%x)",
+                      result,
+                      static_cast<std::uint32_t>(result));
+        Diagnostics::log(message);
+    }
+    m_isDeviceUnreadable = true;
+    Diagnostics::log(SensorAccessHelp::line("motion sensor", device, opened.error, m_hid));
+    return false;
 }
 
 void AccelerometerReader::stop()

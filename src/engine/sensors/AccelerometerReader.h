@@ -8,6 +8,7 @@
 
 class HidDevice;
 class HidService;
+struct HidDeviceInfo;
 class QThread;
 
 // Streams the built-in motion sensor (about 805 reports a second) as (x, y, z) samples in g.
@@ -43,6 +44,8 @@ public:
     void handleReport(const std::uint8_t* report, std::size_t length);
 
     bool isListening() const { return m_isListening; }
+    // True when the last start() found the sensor's device but could not open it.
+    bool isDeviceUnreadable() const { return m_isDeviceUnreadable; }
     // Both counters survive stop() and start(); read them while the sensor thread is not running.
     std::int64_t decimationCounter() const { return m_decimationCounter; }
     std::int64_t acceptedSamples() const { return m_acceptedSamples; }
@@ -60,10 +63,12 @@ private:
     void runHIDThread(Session& session);
     void noteSample(double magnitude);
     void accept(double x, double y, double z, double magnitude);
+    bool openDevice(const HidDeviceInfo& device);
 
     HidService& m_hid;
     std::unique_ptr<std::uint8_t[]> m_reportBuffer;
     bool m_isListening = false;
+    bool m_isDeviceUnreadable = false;
     std::int64_t m_decimationCounter = 0;
     std::int64_t m_acceptedSamples = 0;
     std::unique_ptr<Session> m_session;

@@ -2,6 +2,7 @@
 
 #include "common/Diagnostics.h"
 #include "common/MonotonicClock.h"
+#include "engine/sensors/SensorAccessHelp.h"
 #include "platform/hid/HidService.h"
 #include "platform/hid/MachineModelSource.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr std::size_t minimumReportLength = 3;
 constexpr int pollIntervalMs = 1000 / 30;
+constexpr const char* sensorName = "lid angle sensor";
 
 std::string positionLabel(int angle)
 {
@@ -36,6 +38,8 @@ LidAngleReader::LidAngleReader(HidService& hid, const MachineModelSource& model,
 {
     m_hidDevice = m_diagnostic.probeResult.device();
     logDiagnostic();
+    if (!m_probeRefusal.empty())
+        Diagnostics::log(m_probeRefusal);
 }
 
 LidAngleReader::~LidAngleReader()
@@ -48,13 +52,13 @@ void LidAngleReader::setOnSample(SampleCallback onSample)
     m_onSample = std::move(onSample);
 }
 
-LidAngleDiagnostic LidAngleReader::diagnose(std::string modelIdentifier) const
+LidAngleDiagnostic LidAngleReader::diagnose(std::string modelIdentifier)
 {
     auto support = LidAngleHardwareSupport::forModel(modelIdentifier);
     return {std::move(modelIdentifier), std::move(support), probe()};
 }
 
-LidAngleProbeResult LidAngleReader::probe() const
+LidAngleProbeResult LidAngleReader::probe()
 {
     if (auto device = findStandardDevice(standardUsagePage, standardUsage))
         return LidAngleProbeResult::foundStandard(std::move(*device));
@@ -63,7 +67,7 @@ LidAngleProbeResult LidAngleReader::probe() const
     return LidAngleProbeResult::notFound();
 }
 
-std::optional<HidDeviceInfo> LidAngleReader::findStandardDevice(std::uint32_t usagePage, std::uint32_t usage) const
+std::optional<HidDeviceInfo> LidAngleReader::findStandardDevice(std::uint32_t usagePage, std::uint32_t usage)
 {
     const auto devices = m_hid.devices();
     if (!devices)
@@ -74,12 +78,17 @@ std::optional<HidDeviceInfo> LidAngleReader::findStandardDevice(std::uint32_t us
             std::find(collections.begin(), collections.end(), HidUsage{usagePage, usage}) == collections.end())
             continue;
         const auto opened = m_hid.openDevice(device);
-        if (!opened.device)
+        if (!opened.device) {
+            if (m_probeRefusal.empty())
+                m_probeRefusal = SensorAccessHelp::line(sensorName, device, opened.error, m_hid);
             continue;
+        }
         std::array<std::uint8_t, 8> report{};
         const auto length = opened.device->getFeatureReport(angleReportID, report);
-        if (length && *length >= minimumReportLength)
+        if (length && *length >= minimumReportLength) {
+            m_probeRefusal.clear();
             return device; // closed again as `opened` goes; start() reopens it
+        }
     }
     return std::nullopt;
 }
@@ -111,6 +120,7 @@ bool LidAngleReader::start()
     auto opened = m_hid.openDevice(*m_hidDevice);
     if (!opened.device) {
         Diagnostics::log("Failed to open lid angle sensor");
+        Diagnostics::log(SensorAccessHelp::line(sensorName, *m_hidDevice, opened.error, m_hid));
         return false;
     }
     m_openDevice = std::move(opened.device);

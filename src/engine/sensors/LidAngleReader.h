@@ -46,9 +46,9 @@ public:
     bool isRunning() const { return m_timer != nullptr; }
 
 private:
-    LidAngleDiagnostic diagnose(std::string modelIdentifier) const;
-    LidAngleProbeResult probe() const;
-    std::optional<HidDeviceInfo> findStandardDevice(std::uint32_t usagePage, std::uint32_t usage) const;
+    LidAngleDiagnostic diagnose(std::string modelIdentifier);
+    LidAngleProbeResult probe();
+    std::optional<HidDeviceInfo> findStandardDevice(std::uint32_t usagePage, std::uint32_t usage);
     bool vendorDeviceExists(std::uint32_t product) const;
     void update(double angle);
     void logDiagnostic() const;
@@ -65,6 +65,9 @@ private:
     double m_lastUpdateTime = 0;
     double m_lastMovementTime = 0;
     bool m_isFirstUpdate = true;
+    // What the user can do about a standard device that the probe found but could not open; empty when
+    // there was none. Set while m_diagnostic is made, so declared before it.
+    std::string m_probeRefusal;
     LidAngleDiagnostic m_diagnostic;
     SampleCallback m_onSample;
 };

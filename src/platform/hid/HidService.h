@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The machine's HID devices: discovery, opening, and the sensor drivers' power requests.
@@ -36,4 +37,7 @@ public:
 
     // Asks the motion sensor's drivers to power up and report; does nothing where drivers need no request.
     virtual void wakeSensorDrivers() = 0;
+
+    // One sentence telling the user how to let this program open a device that refused, ready to follow.
+    virtual std::string accessHelp(const HidDeviceInfo& device) const = 0;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
@@ -127,4 +128,21 @@ HidService::OpenResult HidrawService::openDevice(const HidDeviceInfo& device)
         return {OpenStatus::failed, error, nullptr};
     }
     return {OpenStatus::opened, 0, std::make_unique<HidrawDevice>(fd, interruptFd)};
+}
+
+std::string HidrawService::udevRule(const HidDeviceInfo& device)
+{
+    char rule[96];
+    std::snprintf(rule,
+                  sizeof rule,
+                  "SUBSYSTEM==\"hidraw\", KERNELS==\"*:%04X:%04X.*\", TAG+=\"uaccess\"",
+                  static_cast<unsigned>(device.vendorID),
+                  static_cast<unsigned>(device.productID));
+    return rule;
+}
+
+std::string HidrawService::accessHelp(const HidDeviceInfo& device) const
+{
+    return std::string("To let the logged-in user read it, add this line to ") + udevRulesFile + ": " +
+           udevRule(device);
 }

@@ -16,6 +16,13 @@ public:
     OpenResult openDevice(const HidDeviceInfo& device) override;
     // The kernel's HID drivers report as soon as the node is open.
     void wakeSensorDrivers() override {}
+    // The udev rule that gives the logged-in user the device's nodes, and the file it goes into.
+    std::string accessHelp(const HidDeviceInfo& device) const override;
+
+    static constexpr const char* udevRulesFile = "/etc/udev/rules.d/70-bonkly.rules";
+    // SUBSYSTEM=="hidraw", KERNELS=="*:05AC:8104.*", TAG+="uaccess": the HID device's kernel name holds
+    // the bus, vendor and product as upper-case hexadecimal.
+    static std::string udevRule(const HidDeviceInfo& device);
 
 private:
     std::optional<HidDeviceInfo> readDevice(const std::filesystem::path& classEntry) const;

@@ -45,10 +45,12 @@ public:
     {}
 
     bool start() override;
+    bool isDeviceUnreadable() const override { return deviceUnreadable; }
     void stop() override { m_log.add("accelerometer.stop"); }
     void setOnSample(SampleCallback onSample) override { this->onSample = std::move(onSample); }
 
     bool startResult = true;
+    bool deviceUnreadable = false;
     SampleCallback onSample;
 
 private:

@@ -158,25 +158,34 @@ TEST(AccelerometerReader, LogsFirstSampleOnceAndEvery48000Samples)
     EXPECT_EQ(reader.decimationCounter(), 96001);
 }
 
-TEST(AccelerometerReader, StartFailsWithOneLinePerCause)
+TEST(AccelerometerReader, StartFailsWithTheLinesOfEachCause)
 {
     struct Case
     {
         const char* name;
         void (*setUp)(FakeHidrawTree&);
-        const char* line;
+        std::vector<std::string> lines;
+        bool unreadable;
+    };
+    // A refused node adds a line with its path in the test's /dev, its reason and the rule that allows it.
+    const auto refused = [](const FakeHidrawTree& tree, const char* reason) {
+        return "Cannot open the motion sensor " + (tree.devRoot() / "hidraw0").string() + ": " + reason +
+               ". To let the logged-in user read it, add this line to /etc/udev/rules.d/70-bonkly.rules: "
+               "SUBSYSTEM==\"hidraw\", KERNELS==\"*:05AC:8104.*\", TAG+=\"uaccess\"";
     };
     const std::vector<Case> cases = {
         {"no hidraw class at all",
          [](FakeHidrawTree& tree) { std::filesystem::remove_all(tree.sysfsRoot() / "class" / "hidraw"); },
-         "No AppleSPUHIDDevice services found"},
-        {"no HID devices", [](FakeHidrawTree&) {}, "No accelerometer device found among SPU devices"},
+         {"No AppleSPUHIDDevice services found"},
+         false},
+        {"no HID devices", [](FakeHidrawTree&) {}, {"No accelerometer device found among SPU devices"}, false},
         {"another maker's vendor-defined device, and Apple's lid sensor",
          [](FakeHidrawTree& tree) {
              tree.addDevice("hidraw0", 0x046D, 0xC52B, FakeHidrawTree::motionSensorDescriptor);
              tree.addDevice("hidraw1", FakeHidrawTree::appleVendorID, 0x8104, FakeHidrawTree::lidAngleDescriptor);
          },
-         "No accelerometer device found among SPU devices"},
+         {"No accelerometer device found among SPU devices"},
+         false},
         {"sensor listed without a device node",
          [](FakeHidrawTree& tree) {
              tree.addDevice("hidraw0",
@@ -185,7 +194,9 @@ TEST(AccelerometerReader, StartFailsWithOneLinePerCause)
                             FakeHidrawTree::motionSensorDescriptor,
                             FakeHidrawTree::Node::missing);
          },
-         "Failed to create IOHIDDevice"},
+         {"Failed to create IOHIDDevice", "No such file or directory"},
+         true},
+        // A socket refuses open() with ENXIO even for root, who opens any mode-000 node.
         {"node that refuses to open",
          [](FakeHidrawTree& tree) {
              tree.addDevice("hidraw0",
@@ -194,19 +205,43 @@ TEST(AccelerometerReader, StartFailsWithOneLinePerCause)
                             FakeHidrawTree::motionSensorDescriptor,
                             FakeHidrawTree::Node::socket);
          },
-         "Failed to open accelerometer: -6 (0xfffffffa)"},
+         {"Failed to open accelerometer: -6 (0xfffffffa)", "No such device or address"},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeHidrawTree tree;
         c.setUp(tree);
+        std::vector<std::string> expected = c.lines;
+        if (c.unreadable)
+            expected.back() = refused(tree, c.lines.back().c_str());
         HidrawService hid(tree.sysfsRoot(), tree.devRoot());
         DiagnosticsCapture capture;
         AccelerometerReader reader(hid);
         EXPECT_FALSE(reader.start());
         EXPECT_FALSE(reader.isListening());
-        EXPECT_EQ(capture.lines(), std::vector<std::string>{c.line});
+        EXPECT_EQ(reader.isDeviceUnreadable(), c.unreadable);
+        EXPECT_EQ(capture.lines(), expected);
     }
+}
+
+TEST(AccelerometerReader, ANodeThatOpensOnALaterStartIsNoLongerUnreadable)
+{
+    FakeHidrawTree tree;
+    const auto add = [&](FakeHidrawTree::Node node) {
+        tree.addDevice("hidraw1", FakeHidrawTree::appleVendorID, 0x8104, FakeHidrawTree::motionSensorDescriptor, node);
+    };
+    add(FakeHidrawTree::Node::socket);
+    HidrawService hid(tree.sysfsRoot(), tree.devRoot());
+    DiagnosticsCapture capture;
+    AccelerometerReader reader(hid);
+    ASSERT_FALSE(reader.start());
+    EXPECT_TRUE(reader.isDeviceUnreadable());
+
+    tree.removeNode("hidraw1");
+    add(FakeHidrawTree::Node::fifo);
+    ASSERT_TRUE(reader.start());
+    EXPECT_FALSE(reader.isDeviceUnreadable());
 }
 
 TEST(AccelerometerReader, StreamsReportsOfTheSensorOnANamedThread)

@@ -29,6 +29,7 @@ public:
     std::optional<std::vector<HidDeviceInfo>> devices() const override;
     OpenResult openDevice(const HidDeviceInfo& device) override;
     void wakeSensorDrivers() override {}
+    std::string accessHelp(const HidDeviceInfo&) const override { return "Grant access to the lid sensor."; }
 
 private:
     std::shared_ptr<State> m_state;

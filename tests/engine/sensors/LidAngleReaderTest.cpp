@@ -69,6 +69,9 @@ TEST(LidAngleReader, ProbesHidrawAndExplainsTheResult)
         void (*setUp)(FakeHidrawTree&);
         std::vector<std::string> lines;
     };
+    const std::string refusedNode = "/hidraw0: No such device or address. To let the logged-in user read it, add "
+                                    "this line to /etc/udev/rules.d/70-bonkly.rules: SUBSYSTEM==\"hidraw\", "
+                                    "KERNELS==\"*:05AC:8104.*\", TAG+=\"uaccess\"";
     const std::vector<Case> cases = {
         {"nothing on an unknown model",
          "ThinkPad X1 Carbon\n",
@@ -87,6 +90,22 @@ TEST(LidAngleReader, ProbesHidrawAndExplainsTheResult)
           "[LAS] Probe: found (vendor-specific UsagePage 0xFF00)",
           "[LAS] Status: MacBook Pro (14-inch, 2021) has lid angle hardware, but it is exposed through an "
           "unsupported vendor-specific HID interface."}},
+        // The help line names the node in the test's own /dev, so it is completed below.
+        {"the standard device whose node refuses to open",
+         "Mac14,2\n",
+         [](FakeHidrawTree& tree) {
+             tree.addDevice("hidraw0",
+                            FakeHidrawTree::appleVendorID,
+                            0x8104,
+                            FakeHidrawTree::lidAngleDescriptor,
+                            FakeHidrawTree::Node::socket);
+         },
+         {"[LAS] Model: Mac14,2",
+          "[LAS] Hardware support: supported (MacBook Air (M2, 2022))",
+          "[LAS] Probe: found (vendor-specific UsagePage 0xFF00)",
+          "[LAS] Status: MacBook Air (M2, 2022) has lid angle hardware, but it is exposed through an unsupported "
+          "vendor-specific HID interface.",
+          "Cannot open the lid angle sensor "}},
         {"another maker's sensor of the same usage on a desktop",
          "Macmini9,1\n",
          [](FakeHidrawTree& tree) { tree.addDevice("hidraw0", 0x046D, 0x8104, FakeHidrawTree::lidAngleDescriptor); },
@@ -106,10 +125,14 @@ TEST(LidAngleReader, ProbesHidrawAndExplainsTheResult)
         SteadyClock clock;
         DiagnosticsCapture capture;
 
+        std::vector<std::string> expected = c.lines;
+        if (expected.size() == 5)
+            expected.back() += tree.devRoot().string() + refusedNode;
+
         LidAngleReader reader(hid, model, clock);
-        EXPECT_EQ(capture.lines(), c.lines);
+        EXPECT_EQ(capture.lines(), expected);
         EXPECT_FALSE(reader.start());
-        EXPECT_EQ(capture.lines().size(), 4u);
+        EXPECT_EQ(capture.lines().size(), expected.size());
     }
 }
 
@@ -157,7 +180,11 @@ TEST(LidAngleReader, DeviceThatWillNotOpenIsLoggedAndNotKept)
 
     EXPECT_FALSE(reader.start());
     EXPECT_FALSE(reader.isRunning());
-    EXPECT_EQ(lid.capture.lines(), std::vector<std::string>{"Failed to open lid angle sensor"});
+    EXPECT_EQ(
+        lid.capture.lines(),
+        (std::vector<std::string>{
+            "Failed to open lid angle sensor",
+            "Cannot open the lid angle sensor /dev/hidraw5: Permission denied. Grant access to the lid sensor."}));
 }
 
 TEST(LidAngleReader, ReportsAngleAndPositionLabel)

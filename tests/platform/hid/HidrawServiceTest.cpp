@@ -55,6 +55,33 @@ TEST(HidrawService, OpenReportsWhyANodeCannotBeOpened)
     EXPECT_EQ(refused.error, ENXIO);
 }
 
+TEST(HidrawService, AccessHelpGivesTheUdevRuleOfTheDevice)
+{
+    struct Case
+    {
+        std::uint32_t vendorID;
+        std::uint32_t productID;
+        const char* kernels;
+    };
+    const Case cases[] = {
+        {0x05AC, 0x8104, "*:05AC:8104.*"},
+        {0x05AC, 0x00ab, "*:05AC:00AB.*"}, // upper-case, four digits
+        {0x046d, 0xc52b, "*:046D:C52B.*"},
+    };
+    FakeHidrawTree tree;
+    const HidrawService hid(tree.sysfsRoot(), tree.devRoot());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kernels);
+        HidDeviceInfo device;
+        device.vendorID = c.vendorID;
+        device.productID = c.productID;
+        const std::string rule = std::string("SUBSYSTEM==\"hidraw\", KERNELS==\"") + c.kernels + "\", TAG+=\"uaccess\"";
+        EXPECT_EQ(HidrawService::udevRule(device), rule);
+        EXPECT_EQ(hid.accessHelp(device),
+                  "To let the logged-in user read it, add this line to /etc/udev/rules.d/70-bonkly.rules: " + rule);
+    }
+}
+
 TEST(HidrawService, DeviceReadsReportsUntilInterruptedOrGone)
 {
     FakeHidrawTree tree;
