@@ -1,13 +1,13 @@
 #include "ui/CodexPage.h"
 
 #include "agent/CodexHookInstaller.h"
-#include "engine/settings/Notifications.h"
 #include "engine/settings/SettingsStore.h"
 #include "ui/BonklyControlsView.h"
 #include "ui/CustomToggle.h"
 #include "ui/GlassButton.h"
 #include "ui/GlassCard.h"
 #include "ui/HookStatusDot.h"
+#include "ui/PathWatch.h"
 #include "ui/SecondaryGlassButton.h"
 #include "ui/Theme.h"
 
@@ -49,9 +49,13 @@ CodexPage::CodexPage(BonklyControlsView& view, QWidget* parent)
     page->setSpacing(12);
     page->addWidget(makeStatusCard());
     page->addWidget(makeActionCard());
-    // What the page shows may have changed whenever a setting or the view's message did (an install from
-    // the tray menu, an action of this page, an alert dismissed).
-    connect(&m_view.notifications(), &Notifications::settingsChanged, this, &CodexPage::showHookState);
+    // The state is the agent's configuration file's: read again when it changes (an install from the tray
+    // menu, an edit elsewhere) while the page is on screen, and when the page is shown.
+    auto* configuration = new PathWatch(m_view.codexInstaller().configPath(), this);
+    connect(configuration, &PathWatch::changed, this, [this] {
+        if (isVisible())
+            showHookState();
+    });
     connect(&m_view, &BonklyControlsView::codexMessageChanged, this, &CodexPage::showHookState);
     showHookState();
 }
