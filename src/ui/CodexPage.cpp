@@ -14,7 +14,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -145,31 +144,22 @@ QWidget* CodexPage::makeActionCard()
 
 void CodexPage::testCurrentPack()
 {
-    int delayMs = 0;
-    if (!m_view.settings().codexReactionsEnabled()) {
-        // Applying the change starts the server; the wait gives it time to listen.
-        m_view.settings().setCodexReactionsEnabled(true);
-        delayMs = testDelayAfterStartMs;
-    }
-    // Precise: a coarse timer may fire a few percent early, before the server listens.
-    QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [this] { m_view.codexInstaller().sendTestReaction(); });
+    m_view.codexHookActions().sendTestReaction(this);
 }
 
 void CodexPage::installHook()
 {
-    if (const auto error = m_view.codexInstaller().install()) {
+    if (const auto error = m_view.codexHookActions().install())
         m_view.setCodexMessage(error->errorDescription());
-    } else {
-        m_view.settings().setCodexReactionsEnabled(true);
+    else
         m_view.setCodexMessage(
             QStringLiteral("Installed. Open a new Codex thread or restart Codex so it reviews and loads the hook."));
-    }
     showHookState();
 }
 
 void CodexPage::removeHook()
 {
-    if (const auto error = m_view.codexInstaller().uninstall())
+    if (const auto error = m_view.codexHookActions().remove())
         m_view.setCodexMessage(error->errorDescription());
     else
         m_view.setCodexMessage(

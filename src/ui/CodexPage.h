@@ -19,9 +19,6 @@ class CodexPage final : public QWidget
     Q_OBJECT
 
 public:
-    // How long the test waits for a reaction server that it had to switch on.
-    static constexpr int testDelayAfterStartMs = 350;
-
     explicit CodexPage(BonklyControlsView& view, QWidget* parent = nullptr);
 
     static QString statusText(CodexHookInstallState state);

@@ -3,6 +3,7 @@
 #include "PageFixture.h"
 #include "agent/CodexHookInstaller.h"
 #include "agent/CodexReactionServer.h"
+#include "ui/CodexHookActions.h"
 #include "ui/CustomToggle.h"
 #include "ui/GlassButton.h"
 #include "ui/HookStatusDot.h"
@@ -222,9 +223,9 @@ TEST(CodexPage, TheTestReactionWaitsOnlyForAServerItHadToSwitchOn)
         EXPECT_EQ(tab.app.view->codexMessage(), std::nullopt);
         ASSERT_TRUE(PageFixture::waitFor([&] { return arrivedAfterMs >= 0; }));
         if (c.reactionsOn)
-            EXPECT_LT(arrivedAfterMs, CodexPage::testDelayAfterStartMs);
+            EXPECT_LT(arrivedAfterMs, CodexHookActions::testDelayAfterStartMs);
         else
-            EXPECT_GE(arrivedAfterMs, CodexPage::testDelayAfterStartMs);
+            EXPECT_GE(arrivedAfterMs, CodexHookActions::testDelayAfterStartMs);
         const std::lock_guard lock(mutex);
         EXPECT_EQ(received->hook, CodexHookEvent::postToolUse);
         EXPECT_EQ(received->variant, QStringLiteral("success"));
