@@ -109,10 +109,28 @@ void send(QWidget* target, QEvent::Type type, QPointF position)
     QCoreApplication::sendEvent(target, &event);
 }
 
-void BM_IntensitySliderStep(benchmark::State& state)
+// Whether every page was shown once before the drag: a page that was shown stays built and listening.
+enum class Visited
+{
+    effectsOnly,
+    everyPage
+};
+
+void showPage(BonklyMainLayout* layout, AppTab tab)
+{
+    layout->selectTab(tab);
+    while (!layout->controlsView()->page(tab)->isVisible())
+        QCoreApplication::processEvents();
+}
+
+void BM_IntensitySliderStep(benchmark::State& state, Visited visited)
 {
     Program program;
     BonklyMainLayout* layout = program.delegate->dashboardWindow()->contentView()->mainLayout();
+    if (visited == Visited::everyPage) {
+        for (AppTab tab : {AppTab::general, AppTab::actions, AppTab::audio, AppTab::codex})
+            showPage(layout, tab);
+    }
     layout->selectTab(AppTab::effects);
     QWidget* page = layout->controlsView()->page(AppTab::effects);
     SliderTrack* track =
@@ -140,7 +158,14 @@ void BM_IntensitySliderStep(benchmark::State& state)
     reportSteps(state, std::move(steps));
     reportSteps(state, std::move(processorSteps), "cpu_");
 }
-BENCHMARK(BM_IntensitySliderStep)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IntensitySliderStep, effectsPageOnly, Visited::effectsOnly)
+    ->UseManualTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IntensitySliderStep, everyPageVisited, Visited::everyPage)
+    ->UseManualTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMillisecond);
 
 // The parts of a step, as a breakdown: the write alone (nobody listening), the delegate's application of
 // the settings, and the menu refill that the step queues.

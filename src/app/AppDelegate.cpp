@@ -22,13 +22,6 @@
 #include <QMenu>
 #include <QTimer>
 
-namespace {
-
-// How long "Test Codex Reaction" waits for a server that it has just turned on.
-constexpr int testReactionDelayAfterStartMs = 350;
-
-} // namespace
-
 AppDelegate::AppDelegate(Environment environment,
                          MakeEngine makeEngine,
                          std::unique_ptr<AlertPresenter> alertPresenter,
@@ -41,6 +34,7 @@ AppDelegate::AppDelegate(Environment environment,
     , m_settings(m_defaults, m_notifications, AnalyticsLite::shared())
     , m_loginItem(std::make_unique<XdgAutostartLoginItem>(m_environment.configHome, m_environment.executablePath))
     , m_codexInstaller(m_environment.home, m_environment.dataHome, m_environment.reactionServerPort)
+    , m_codexHookActions(m_codexInstaller, m_settings)
     , m_updaterController(std::make_unique<ReleasePageUpdater>(
           ReleasePageUpdater::buildReleasePage(),
           [](const QUrl& url) { return QDesktopServices::openUrl(url); },
@@ -348,19 +342,17 @@ bool AppDelegate::setIntensity(MenuSelector selector, const QVariant& value)
 
 void AppDelegate::installCodexHook()
 {
-    if (const auto error = m_codexInstaller.install()) {
+    if (const auto error = m_codexHookActions.install())
         showAlert(QStringLiteral("Could Not Install Codex Hook"), error->errorDescription());
-    } else {
-        m_settings.setCodexReactionsEnabled(true);
+    else
         showAlert(QStringLiteral("Codex Reactions Installed"),
                   QStringLiteral("Open a new Codex thread or restart Codex so it reviews and loads the new hook."));
-    }
     rebuildMenu();
 }
 
 void AppDelegate::removeCodexHook()
 {
-    if (const auto error = m_codexInstaller.uninstall())
+    if (const auto error = m_codexHookActions.remove())
         showAlert(QStringLiteral("Could Not Remove Codex Hook"), error->errorDescription());
     else
         showAlert(QStringLiteral("Codex Hook Removed"),
@@ -370,11 +362,6 @@ void AppDelegate::removeCodexHook()
 
 void AppDelegate::testCodexReaction()
 {
-    int delayMs = 0;
-    if (!m_settings.codexReactionsEnabled()) {
-        m_settings.setCodexReactionsEnabled(true);
-        delayMs = testReactionDelayAfterStartMs;
-    }
-    QTimer::singleShot(delayMs, this, [this] { m_codexInstaller.sendTestReaction(); });
+    m_codexHookActions.sendTestReaction(this);
     rebuildMenu();
 }

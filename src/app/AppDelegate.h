@@ -12,6 +12,7 @@
 #include "platform/autostart/LoginItemService.h"
 #include "platform/defaults/IniUserDefaults.h"
 #include "platform/updater/UpdaterController.h"
+#include "ui/CodexHookActions.h"
 
 #include <QList>
 #include <QObject>
@@ -118,6 +119,7 @@ private:
     std::unique_ptr<LoginItemService> m_loginItem;
     Engine m_engine;
     CodexHookInstaller m_codexInstaller;
+    CodexHookActions m_codexHookActions;
     std::unique_ptr<UpdaterController> m_updaterController;
     std::unique_ptr<CodexReactionServer> m_codexReactionServer;
     StatusMenu m_statusMenu;

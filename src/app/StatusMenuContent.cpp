@@ -96,10 +96,9 @@ std::vector<StatusMenuRow> cooldownRows(const SettingsStore& settings)
 
 std::vector<StatusMenuRow> lidSensitivityRows(const SettingsStore& settings)
 {
-    const char* titles[] = {"Gentle", "Medium", "Dramatic"};
     std::vector<StatusMenuRow> rows;
     for (const LidAngleSensitivity sensitivity : allCases<LidAngleSensitivity>)
-        rows.push_back(choice(QString::fromLatin1(titles[rawValue(sensitivity)]),
+        rows.push_back(choice(settingTitle(sensitivity),
                               MenuSelector::selectLidAngleSensitivity,
                               rawValue(sensitivity),
                               settings.lidAngleSensitivity() == sensitivity));

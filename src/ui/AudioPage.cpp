@@ -10,6 +10,7 @@
 #include "ui/CustomToggle.h"
 #include "ui/GlassButton.h"
 #include "ui/GlassCard.h"
+#include "ui/PathWatch.h"
 #include "ui/SecondaryGlassButton.h"
 
 #include <QDir>
@@ -27,8 +28,17 @@ AudioPage::AudioPage(BonklyControlsView& view, QWidget* parent)
     column->setSpacing(12);
     column->addWidget(makeSettingsCard());
     column->addWidget(makeButtonsCard());
-    connect(&m_view.notifications(), &Notifications::settingsChanged, this, &AudioPage::showPacks);
+    // Listing the packs scans every clip folder, so it happens when the page is shown, an import ends or the
+    // voice-packs folder changes while the page is on screen; a settings change only moves the selection.
+    connect(&m_view.notifications(), &Notifications::settingsChanged, this, &AudioPage::showSelection);
     connect(&m_view, &BonklyControlsView::isImportSheetPresentedChanged, this, &AudioPage::showPacks);
+    if (AudioPlayer* player = m_view.services().audioPlayer) {
+        auto* folder = new PathWatch(player->voicePacksDirectory(), this);
+        connect(folder, &PathWatch::changed, this, [this] {
+            if (isVisible())
+                showPacks();
+        });
+    }
     showPacks();
 }
 
@@ -92,6 +102,11 @@ void AudioPage::showPacks()
     for (const VoicePack& pack : m_packs)
         titles.append(pack.displayName());
     m_voicePack->setTitles(titles);
+    showSelection();
+}
+
+void AudioPage::showSelection()
+{
     const VoicePack& selected = m_view.settings().voicePack();
     m_voicePack->setSelection(selected.displayName(), int(m_packs.indexOf(selected)));
 }

@@ -37,8 +37,9 @@ protected:
 private:
     QWidget* makeSettingsCard();
     QWidget* makeButtonsCard();
-    // The packs on offer are listed afresh whenever what the page shows may have changed.
+    // The packs on offer, listed afresh, and the selection among them.
     void showPacks();
+    void showSelection();
 
     BonklyControlsView& m_view;
     CustomDropdown* m_voicePack = nullptr;

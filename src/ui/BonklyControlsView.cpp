@@ -20,6 +20,7 @@ BonklyControlsView::BonklyControlsView(DashboardContext& context, AppTab activeT
     , m_context(context)
     , m_codexInstaller(
           context.codexInstaller.home, context.codexInstaller.dataHome, context.codexInstaller.reactionServerPort)
+    , m_codexHookActions(m_codexInstaller, context.settings)
     , m_activeTab(activeTab)
     , m_heading(new QLabel(this))
     , m_layout(new QVBoxLayout(this))

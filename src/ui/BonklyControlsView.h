@@ -2,6 +2,7 @@
 
 #include "agent/CodexHookInstaller.h"
 #include "ui/AppTab.h"
+#include "ui/CodexHookActions.h"
 #include "ui/DashboardContext.h"
 #include "ui/VoicePackImportSheet.h"
 
@@ -33,6 +34,7 @@ public:
     SlapController& controller() const { return m_context.controller; }
     Notifications& notifications() const { return m_context.notifications; }
     CodexHookInstaller& codexInstaller() { return m_codexInstaller; }
+    CodexHookActions& codexHookActions() { return m_codexHookActions; }
     DashboardServices& services() const { return m_context.services; }
     const QString& sensorGuide() const { return m_context.sensorGuide; }
 
@@ -81,6 +83,7 @@ private:
 
     DashboardContext& m_context;
     CodexHookInstaller m_codexInstaller;
+    CodexHookActions m_codexHookActions;
     AppTab m_activeTab;
     QLabel* m_heading;
     QVBoxLayout* m_layout;

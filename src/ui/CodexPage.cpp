@@ -1,20 +1,19 @@
 #include "ui/CodexPage.h"
 
 #include "agent/CodexHookInstaller.h"
-#include "engine/settings/Notifications.h"
 #include "engine/settings/SettingsStore.h"
 #include "ui/BonklyControlsView.h"
 #include "ui/CustomToggle.h"
 #include "ui/GlassButton.h"
 #include "ui/GlassCard.h"
 #include "ui/HookStatusDot.h"
+#include "ui/PathWatch.h"
 #include "ui/SecondaryGlassButton.h"
 #include "ui/Theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,9 +48,13 @@ CodexPage::CodexPage(BonklyControlsView& view, QWidget* parent)
     page->setSpacing(12);
     page->addWidget(makeStatusCard());
     page->addWidget(makeActionCard());
-    // What the page shows may have changed whenever a setting or the view's message did (an install from
-    // the tray menu, an action of this page, an alert dismissed).
-    connect(&m_view.notifications(), &Notifications::settingsChanged, this, &CodexPage::showHookState);
+    // The state is the agent's configuration file's: read again when it changes (an install from the tray
+    // menu, an edit elsewhere) while the page is on screen, and when the page is shown.
+    auto* configuration = new PathWatch(m_view.codexInstaller().configPath(), this);
+    connect(configuration, &PathWatch::changed, this, [this] {
+        if (isVisible())
+            showHookState();
+    });
     connect(&m_view, &BonklyControlsView::codexMessageChanged, this, &CodexPage::showHookState);
     showHookState();
 }
@@ -141,31 +144,22 @@ QWidget* CodexPage::makeActionCard()
 
 void CodexPage::testCurrentPack()
 {
-    int delayMs = 0;
-    if (!m_view.settings().codexReactionsEnabled()) {
-        // Applying the change starts the server; the wait gives it time to listen.
-        m_view.settings().setCodexReactionsEnabled(true);
-        delayMs = testDelayAfterStartMs;
-    }
-    // Precise: a coarse timer may fire a few percent early, before the server listens.
-    QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [this] { m_view.codexInstaller().sendTestReaction(); });
+    m_view.codexHookActions().sendTestReaction(this);
 }
 
 void CodexPage::installHook()
 {
-    if (const auto error = m_view.codexInstaller().install()) {
+    if (const auto error = m_view.codexHookActions().install())
         m_view.setCodexMessage(error->errorDescription());
-    } else {
-        m_view.settings().setCodexReactionsEnabled(true);
+    else
         m_view.setCodexMessage(
             QStringLiteral("Installed. Open a new Codex thread or restart Codex so it reviews and loads the hook."));
-    }
     showHookState();
 }
 
 void CodexPage::removeHook()
 {
-    if (const auto error = m_view.codexInstaller().uninstall())
+    if (const auto error = m_view.codexHookActions().remove())
         m_view.setCodexMessage(error->errorDescription());
     else
         m_view.setCodexMessage(

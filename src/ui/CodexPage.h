@@ -12,16 +12,13 @@ class SecondaryGlassButton;
 
 // The Codex tab: the reaction server's switch, the agent sound pack (not yet choosable), the hook's
 // state, a test reaction, and installing and removing the hook with the outcome in the "Codex Reactions"
-// alert. The hook's state is read from the agent's configuration through the view's own installer each
-// time the page is shown or anything it shows may have changed. Main thread.
+// alert. The hook's state is read from the agent's configuration through the view's own installer when the
+// page is shown, the window activated, the page's own action done or the file changed. Main thread.
 class CodexPage final : public QWidget
 {
     Q_OBJECT
 
 public:
-    // How long the test waits for a reaction server that it had to switch on.
-    static constexpr int testDelayAfterStartMs = 350;
-
     explicit CodexPage(BonklyControlsView& view, QWidget* parent = nullptr);
 
     static QString statusText(CodexHookInstallState state);

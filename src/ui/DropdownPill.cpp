@@ -4,6 +4,7 @@
 #include "ui/Theme.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
@@ -34,6 +35,17 @@ DropdownPill::DropdownPill(QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+DropdownPill::Tone DropdownPill::plainTone()
+{
+    return {Theme::controlFill(), Theme::textPrimary(), Theme::textSecondary()};
+}
+
+void DropdownPill::setTone(const Tone& tone)
+{
+    m_tone = tone;
+    update();
 }
 
 void DropdownPill::setTitles(const QStringList& titles)
@@ -70,18 +82,18 @@ void DropdownPill::paintEvent(QPaintEvent*)
         painter.setOpacity(0.5);
     QPainterPath pill;
     pill.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(pill, Theme::controlFill());
-    if (hasFocus()) {
+    painter.fillPath(pill, m_tone.fill);
+    if (hasFocus() && m_showsFocus) {
         painter.setPen(QPen(Theme::accent(), 1.5));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), cornerRadius, cornerRadius);
     }
     const qreal chevron = Symbols::sizeForFont(chevronFont);
     const QRectF textRect(horizontalPadding, 0, width() - 2 * horizontalPadding - spacing - chevron, height());
     painter.setFont(titleFont());
-    painter.setPen(Theme::textPrimary());
+    painter.setPen(m_tone.label);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, m_selectedTitle);
     const QPixmap symbol =
-        Symbols::pixmap(QStringLiteral("chevron.down"), chevron, Theme::textSecondary(), devicePixelRatioF());
+        Symbols::pixmap(QStringLiteral("chevron.down"), chevron, m_tone.chevron, devicePixelRatioF());
     painter.drawPixmap(QPointF(width() - horizontalPadding - chevron, (height() - chevron) / 2), symbol);
 }
 
@@ -130,4 +142,18 @@ void DropdownPill::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         showPopup();
+}
+
+// The ring marks where the keyboard is; focus the window hands out on opening is not shown.
+void DropdownPill::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    m_showsFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    QComboBox::focusInEvent(event);
+}
+
+void DropdownPill::focusOutEvent(QFocusEvent* event)
+{
+    m_showsFocus = false;
+    QComboBox::focusOutEvent(event);
 }

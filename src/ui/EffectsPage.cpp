@@ -1,6 +1,7 @@
 #include "ui/EffectsPage.h"
 
 #include "engine/controller/SlapController.h"
+#include "engine/settings/SettingTitles.h"
 #include "engine/settings/SettingsStore.h"
 #include "ui/BonklyControlsView.h"
 #include "ui/CustomDropdown.h"
@@ -80,19 +81,6 @@ EffectsPage::EffectsPage(BonklyControlsView& view, QWidget* parent)
                                    "hapticIntensity"));
     page->addWidget(makeUsbCard());
     page->addWidget(makeLidCard());
-}
-
-QString EffectsPage::title(LidAngleSensitivity sensitivity)
-{
-    switch (sensitivity) {
-    case LidAngleSensitivity::gentle:
-        return QStringLiteral("Gentle");
-    case LidAngleSensitivity::medium:
-        return QStringLiteral("Medium");
-    case LidAngleSensitivity::dramatic:
-        return QStringLiteral("Dramatic");
-    }
-    return {};
 }
 
 QString EffectsPage::angleText(double degrees)
@@ -192,7 +180,7 @@ QWidget* EffectsPage::makeLiveContent(QWidget* parent)
     sensitivity->bind<LidAngleSensitivity>(
         Binding<LidAngleSensitivity>::property(m_view.settings(), "lidAngleSensitivity"),
         QList<LidAngleSensitivity>(allCases<LidAngleSensitivity>.begin(), allCases<LidAngleSensitivity>.end()),
-        [](const LidAngleSensitivity& option) { return title(option); });
+        [](const LidAngleSensitivity& option) { return settingTitle(option); });
     content->layout()->addWidget(new Divider(content));
     content->layout()->addWidget(sensitivity);
     content->layout()->addWidget(new Divider(content));

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/settings/LidAngleSensitivity.h"
-
 #include <QString>
 #include <QWidget>
 
@@ -22,7 +20,6 @@ class EffectsPage final : public QWidget
 public:
     explicit EffectsPage(BonklyControlsView& view, QWidget* parent = nullptr);
 
-    static QString title(LidAngleSensitivity sensitivity);
     // The live rows' texts: the whole number nearest the value (halves away from zero) and the unit. A value
     // with no such 64-bit whole number (not finite, or beyond the range) shows a dash instead of digits.
     static QString angleText(double degrees);

@@ -198,8 +198,12 @@ void SlapActionRuleEditor::render()
     const bool showsApplication = rule.kind == SlapActionKind::openApplication;
     m_applicationDivider->setVisible(showsApplication);
     m_applicationRow->setVisible(showsApplication);
-    m_applicationNameText = applicationName(rule);
-    elideApplicationName();
+    // A rule changes on every keystroke in the address field: the desktop entry is read once per path.
+    if (m_applicationNamePath != rule.applicationPath) {
+        m_applicationNamePath = rule.applicationPath;
+        m_applicationNameText = applicationName(rule);
+        elideApplicationName();
+    }
     m_applicationName->setToolTip(rule.applicationPath);
     setTextColour(m_applicationName, rule.applicationPath.isEmpty() ? Theme::textSecondary() : Theme::textPrimary());
 

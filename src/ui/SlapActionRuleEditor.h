@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class ApplicationChooser;
 class Divider;
@@ -63,6 +64,7 @@ private:
     Divider* m_applicationDivider;
     QWidget* m_applicationRow;
     QLabel* m_applicationName;
+    std::optional<QString> m_applicationNamePath;
     QString m_applicationNameText;
     QPushButton* m_chooseButton;
     Divider* m_addressDivider;

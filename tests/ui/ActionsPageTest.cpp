@@ -51,7 +51,7 @@ TEST(ActionsPage, ShowsOneEditorPerForceLevelWithTheDashboardsChooser)
         previousTop = editor->geometry().top();
     }
     // Undecodable rule data reads as the default rule of its trigger.
-    EXPECT_EQ(page->editor(SlapActionTrigger::medium)->kindMenu()->text(), "Do Nothing");
+    EXPECT_EQ(page->editor(SlapActionTrigger::medium)->kindMenu()->selectedTitle(), "Do Nothing");
 
     SlapActionRuleEditor* hard = page->editor(SlapActionTrigger::hard);
     hard->selectKind(SlapActionKind::openApplication);

@@ -8,6 +8,7 @@
 #include "ui/CustomSlider.h"
 #include "ui/DashboardContext.h"
 #include "ui/DialogFileChooser.h"
+#include "ui/DropdownPill.h"
 #include "ui/VoicePackImportSheet.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -238,4 +240,24 @@ TEST(AudioPage, TheDialogOffersAudioFilesOnly)
     for (const char* pattern : {"*.mp3", "*.wav", "*.m4a", "*.aiff", "*.aif"})
         EXPECT_TRUE(filter.contains(QString(pattern) + ' ') || filter.contains(QString(pattern) + ')')) << pattern;
     EXPECT_FALSE(filter.contains("*.png"));
+}
+
+TEST(AudioPage, APackFolderAddedWhileThePageIsShownIsOfferedWithoutASettingsChange)
+{
+    AudioPageHarness h;
+    DropdownPill* pill = h.page().voicePackDropdown()->pill();
+    const auto offered = [pill] {
+        pill->showPopup();
+        QStringList titles;
+        for (const QAction* action : pill->openMenu()->actions())
+            titles.append(action->text());
+        pill->hidePopup();
+        return titles;
+    };
+    ASSERT_FALSE(offered().contains("Zeta"));
+
+    writeClip(h.harness.home.filePath("staging/zeta/01.wav"));
+    QDir().mkpath(h.player->voicePacksDirectory());
+    ASSERT_TRUE(QDir().rename(h.harness.home.filePath("staging/zeta"), h.player->voicePacksDirectory() + "/zeta"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return offered().contains("Zeta"); }, 10000));
 }

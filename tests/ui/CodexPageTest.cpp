@@ -3,6 +3,7 @@
 #include "PageFixture.h"
 #include "agent/CodexHookInstaller.h"
 #include "agent/CodexReactionServer.h"
+#include "ui/CodexHookActions.h"
 #include "ui/CustomToggle.h"
 #include "ui/GlassButton.h"
 #include "ui/HookStatusDot.h"
@@ -117,8 +118,7 @@ TEST(CodexPage, CustomHooksAreLeftAloneWithTheSwitchAndRemoveButtonAsTheyWere)
     CodexTab tab;
     const QByteArray own = "model = \"o4\"\n\n[hooks]\nStop = []\n";
     tab.app.home.writeFile(QStringLiteral(".codex/config.toml"), own);
-    tab.app.settings->setDynamicVolume(true); // any change draws the page again
-    EXPECT_EQ(tab.status(), QStringLiteral("Custom hooks detected"));
+    EXPECT_TRUE(PageFixture::waitFor([&] { return tab.status() == QStringLiteral("Custom hooks detected"); }));
     EXPECT_EQ(tab.dot(), orange);
 
     tab.click(QStringLiteral("Install Hook"));
@@ -140,7 +140,7 @@ TEST(CodexPage, TheStatusFollowsChangesMadeOutsideThePage)
     CodexHookInstaller menuInstaller(tab.app.home.path(), tab.app.home.dataHome());
     ASSERT_EQ(menuInstaller.install(), std::nullopt);
     tab.app.settings->setCodexReactionsEnabled(true);
-    EXPECT_EQ(tab.status(), QStringLiteral("Installed"));
+    EXPECT_TRUE(PageFixture::waitFor([&] { return tab.status() == QStringLiteral("Installed"); }));
     EXPECT_TRUE(tab.removeButton()->isEnabled());
     CustomToggle* toggle = tab.page.findChild<CustomToggle*>();
     EXPECT_EQ(toggle->title(), QStringLiteral("Enable reaction server"));
@@ -151,6 +151,12 @@ TEST(CodexPage, TheStatusFollowsChangesMadeOutsideThePage)
     QFile::remove(tab.app.home.filePath(QStringLiteral(".codex/config.toml")));
     tab.app.view->setActiveTab(AppTab::codex);
     EXPECT_EQ(tab.status(), QStringLiteral("Not installed"));
+
+    // Replaced by an editor's save (a new file renamed over the old one) while the page is shown.
+    tab.app.home.writeFile(QStringLiteral(".codex/config.toml.new"), "[hooks]\nStop = []\n");
+    QFile::rename(tab.app.home.filePath(QStringLiteral(".codex/config.toml.new")),
+                  tab.app.home.filePath(QStringLiteral(".codex/config.toml")));
+    EXPECT_TRUE(PageFixture::waitFor([&] { return tab.status() == QStringLiteral("Custom hooks detected"); }));
 }
 
 TEST(CodexPage, RemovingWhenTheConfigurationIsGoneStillReportsTheRemoval)
@@ -217,9 +223,9 @@ TEST(CodexPage, TheTestReactionWaitsOnlyForAServerItHadToSwitchOn)
         EXPECT_EQ(tab.app.view->codexMessage(), std::nullopt);
         ASSERT_TRUE(PageFixture::waitFor([&] { return arrivedAfterMs >= 0; }));
         if (c.reactionsOn)
-            EXPECT_LT(arrivedAfterMs, CodexPage::testDelayAfterStartMs);
+            EXPECT_LT(arrivedAfterMs, CodexHookActions::testDelayAfterStartMs);
         else
-            EXPECT_GE(arrivedAfterMs, CodexPage::testDelayAfterStartMs);
+            EXPECT_GE(arrivedAfterMs, CodexHookActions::testDelayAfterStartMs);
         const std::lock_guard lock(mutex);
         EXPECT_EQ(received->hook, CodexHookEvent::postToolUse);
         EXPECT_EQ(received->variant, QStringLiteral("success"));

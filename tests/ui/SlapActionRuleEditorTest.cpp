@@ -97,7 +97,8 @@ protected:
     void choose(SlapActionRuleEditor* editor, const QString& kindTitle)
     {
         QTest::mouseClick(editor->kindMenu(), Qt::LeftButton);
-        QMenu* menu = editor->kindMenu()->menu();
+        QMenu* menu = editor->kindMenu()->openMenu();
+        ASSERT_NE(menu, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
         QAction* item = nullptr;
         for (QAction* action : menu->actions()) {
@@ -106,7 +107,7 @@ protected:
         }
         ASSERT_NE(item, nullptr) << kindTitle.toStdString();
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->kindMenu()->openMenu() == nullptr; }));
     }
 
     QString storedText(const QString& key) const
@@ -151,7 +152,7 @@ TEST_F(SlapActionRuleEditorTest, FreshInstallShowsTheDefaultKindsWithTheirTexts)
                 labels << label->text();
         EXPECT_TRUE(labels.contains(expected[i].title));
         EXPECT_TRUE(labels.contains(expected[i].subtitle));
-        EXPECT_EQ(editor->kindMenu()->text(), expected[i].kind);
+        EXPECT_EQ(editor->kindMenu()->selectedTitle(), expected[i].kind);
         EXPECT_EQ(editor->descriptionLabel()->text(), expected[i].description);
         EXPECT_EQ(textColour(editor->descriptionLabel()), Theme::textSecondary());
         EXPECT_FALSE(editor->applicationRow()->isVisible());
@@ -162,8 +163,9 @@ TEST_F(SlapActionRuleEditorTest, FreshInstallShowsTheDefaultKindsWithTheirTexts)
 
 TEST_F(SlapActionRuleEditorTest, MenuListsTheFiveKindsInOrder)
 {
+    editors[0]->kindMenu()->showPopup();
     QStringList titles;
-    for (const QAction* action : editors[0]->kindMenu()->menu()->actions()) {
+    for (const QAction* action : editors[0]->kindMenu()->openMenu()->actions()) {
         titles << action->text();
         EXPECT_FALSE(action->isCheckable());
     }
@@ -176,13 +178,13 @@ TEST_F(SlapActionRuleEditorTest, CloseAllAppsIsRedOnPaleRedUntilAnotherKindIsCho
     SlapActionRuleEditor* editor = editors[1];
     choose(editor, "Close All Apps");
     EXPECT_EQ(program->store.mediumSlapAction().kind, SlapActionKind::closeAllAppsDangerous);
-    EXPECT_EQ(editor->kindMenu()->text(), "Close All Apps");
+    EXPECT_EQ(editor->kindMenu()->selectedTitle(), "Close All Apps");
     EXPECT_EQ(editor->descriptionLabel()->text(), "Quits visible apps. Unsaved documents may ask first.");
     const QColor red = QColor::fromRgbF(1.0f, 0.23f, 0.19f);
     const QColor paleRed = QColor::fromRgbF(1.0f, 0.92f, 0.92f);
     EXPECT_EQ(textColour(editor->descriptionLabel()), red);
-    EXPECT_EQ(editor->kindMenu()->labelColour(), red);
-    EXPECT_EQ(editor->kindMenu()->chevronColour(), red);
+    EXPECT_EQ(editor->kindMenu()->tone().label, red);
+    EXPECT_EQ(editor->kindMenu()->tone().chevron, red);
     // The pill as drawn: its fill beside the text.
     const QImage pill = editor->kindMenu()->grab().toImage();
     const QPoint insidePadding(int(4 * pill.devicePixelRatio()), pill.height() / 2);
@@ -190,8 +192,8 @@ TEST_F(SlapActionRuleEditorTest, CloseAllAppsIsRedOnPaleRedUntilAnotherKindIsCho
 
     choose(editor, "Hide All Apps");
     EXPECT_EQ(textColour(editor->descriptionLabel()), Theme::textSecondary());
-    EXPECT_EQ(editor->kindMenu()->labelColour(), Theme::textPrimary());
-    EXPECT_EQ(editor->kindMenu()->chevronColour(), Theme::textSecondary());
+    EXPECT_EQ(editor->kindMenu()->tone().label, Theme::textPrimary());
+    EXPECT_EQ(editor->kindMenu()->tone().chevron, Theme::textSecondary());
     EXPECT_EQ(editor->kindMenu()->grab().toImage().pixel(insidePadding), Theme::controlFill().rgb());
 }
 
@@ -302,16 +304,16 @@ TEST_F(SlapActionRuleEditorTest, StoredRuleReadsBackAfterARestart)
     EXPECT_EQ(
         program->store.hardSlapAction(),
         (SlapActionRule{SlapActionKind::openWebsite, QString(), QStringLiteral("https://example.net/x?q=\"a b\"")}));
-    EXPECT_EQ(editors[2]->kindMenu()->text(), "Open Web Page");
+    EXPECT_EQ(editors[2]->kindMenu()->selectedTitle(), "Open Web Page");
     EXPECT_EQ(editors[2]->addressField()->text(), "https://example.net/x?q=\"a b\"");
-    EXPECT_EQ(editors[0]->kindMenu()->text(), "Close All Apps");
-    EXPECT_EQ(editors[1]->kindMenu()->text(), "Do Nothing");
+    EXPECT_EQ(editors[0]->kindMenu()->selectedTitle(), "Close All Apps");
+    EXPECT_EQ(editors[1]->kindMenu()->selectedTitle(), "Do Nothing");
 }
 
 TEST_F(SlapActionRuleEditorTest, ShowsARuleChangedElsewhere)
 {
     program->store.setLightSlapAction({SlapActionKind::openWebsite, {}, QStringLiteral("example.com/elsewhere")});
-    EXPECT_EQ(editors[0]->kindMenu()->text(), "Open Web Page");
+    EXPECT_EQ(editors[0]->kindMenu()->selectedTitle(), "Open Web Page");
     EXPECT_TRUE(editors[0]->addressField()->isVisible());
     EXPECT_EQ(editors[0]->addressField()->text(), "example.com/elsewhere");
 }

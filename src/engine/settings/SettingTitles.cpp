@@ -33,3 +33,16 @@ QString settingTitle(CooldownOption option)
     }
     return {};
 }
+
+QString settingTitle(LidAngleSensitivity sensitivity)
+{
+    switch (sensitivity) {
+    case LidAngleSensitivity::gentle:
+        return QStringLiteral("Gentle");
+    case LidAngleSensitivity::medium:
+        return QStringLiteral("Medium");
+    case LidAngleSensitivity::dramatic:
+        return QStringLiteral("Dramatic");
+    }
+    return {};
+}

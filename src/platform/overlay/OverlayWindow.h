@@ -8,4 +8,5 @@ class OverlayWindow : public QWidget
 {
 public:
     explicit OverlayWindow(const QRect& screenGeometry);
+    ~OverlayWindow() override;
 };
