@@ -139,7 +139,8 @@ void BM_SlapToSound(benchmark::State& state, Start start)
         resources, folders.home.path() + "/data", folders.home.path(), output, folders.clock, [](int) { return 0; });
     player.loadPack(VoicePack("pain"));
     const std::shared_ptr<AudioVoice> sounding = output.load(soundingClip, nullptr);
-    measure(state, start, {{}, [&] { sounding->play(soundingVolume); }, [&] { player.playSlap(false, 1.0, 1.0f); }});
+    measure(
+        state, start, {{}, [&] { sounding->play(soundingVolume); }, [&] { player.playSlap(false, 1.0, 1.0f); }, {}});
 }
 BENCHMARK_CAPTURE(BM_SlapToSound, fromSilence, Start::fromSilence)
     ->UseManualTime()
