@@ -215,7 +215,7 @@ TEST(CodexPage, TheTestReactionWaitsOnlyForAServerItHadToSwitchOn)
         tab.click(QStringLiteral("Test Current Pack"));
         EXPECT_TRUE(tab.app.settings->codexReactionsEnabled());
         EXPECT_EQ(tab.app.view->codexMessage(), std::nullopt);
-        ASSERT_TRUE(PageFixture::waitFor([&] { return arrivedAfterMs >= 0; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return arrivedAfterMs >= 0; }, 30000));
         if (c.reactionsOn)
             EXPECT_LT(arrivedAfterMs, CodexPage::testDelayAfterStartMs);
         else

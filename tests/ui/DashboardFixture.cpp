@@ -3,34 +3,17 @@
 #include "analytics/AnalyticsLite.h"
 #include "app/MachineEngineFactory.h"
 
-#include <QDir>
-
 DashboardFixture::DashboardFixture(const std::function<void(IniUserDefaults&)>& stored)
 {
-    for (const char* folder : {"root/sys", "root/dev", "root/proc"})
-        QDir(m_home.path()).mkpath(QString::fromLatin1(folder));
-    if (stored) {
-        IniUserDefaults defaults(m_home.configHome());
-        stored(defaults);
-    }
-    m_defaults = std::make_unique<IniUserDefaults>(m_home.configHome());
+    if (stored)
+        m_program.store(stored);
+    m_defaults = std::make_unique<IniUserDefaults>(home().configHome());
     m_settings = std::make_unique<SettingsStore>(*m_defaults, m_notifications, AnalyticsLite::shared());
-    const AppDelegate::Environment environment{m_home.path(),
-                                               m_home.configHome(),
-                                               m_home.dataHome(),
-                                               QStringLiteral("/opt/bonkly/bin/bonkly"),
-                                               "/nonexistent",
-                                               0};
-    const std::filesystem::path root = (m_home.path() + "/root").toStdString();
-    const MachineEngineFactory::Roots roots{root / "sys",
-                                            root / "dev",
-                                            root / "proc",
-                                            MachineEngineFactory::resourceFolder(QStringLiteral("/nonexistent"))};
-    m_engine = MachineEngineFactory(environment, roots)(*m_settings, m_notifications);
+    m_engine = MachineEngineFactory(m_program.environment(), m_program.roots())(*m_settings, m_notifications);
     m_context = std::make_unique<DashboardContext>(DashboardContext{*m_settings,
                                                                     *m_engine.controller,
                                                                     m_notifications,
-                                                                    {m_home.path(), m_home.dataHome(), 0},
+                                                                    {home().path(), home().dataHome(), 0},
                                                                     {.audioPlayer = m_engine.audioPlayer}});
 }
 

@@ -4,7 +4,7 @@
 #include "engine/settings/Notifications.h"
 #include "engine/settings/SettingsStore.h"
 #include "platform/defaults/IniUserDefaults.h"
-#include "support/TempHome.h"
+#include "support/ProgramHome.h"
 #include "ui/DashboardContext.h"
 
 #include <functional>
@@ -22,10 +22,10 @@ public:
     SettingsStore& settings() { return *m_settings; }
     Notifications& notifications() { return m_notifications; }
     DashboardContext& context() { return *m_context; }
-    const TempHome& home() const { return m_home; }
+    const TempHome& home() const { return m_program.home(); }
 
 private:
-    TempHome m_home;
+    ProgramHome m_program;
     Notifications m_notifications;
     std::unique_ptr<IniUserDefaults> m_defaults;
     std::unique_ptr<SettingsStore> m_settings;

@@ -4,7 +4,8 @@
 #include "app/MachineEngineFactory.h"
 #include "app/SingleInstance.h"
 #include "app/StatusItem.h"
-#include "support/TempHome.h"
+#include "support/ProgramHome.h"
+#include "support/RecordingAlertPresenter.h"
 #include "ui/BonklyMainLayout.h"
 #include "ui/ContentView.h"
 #include "ui/DropdownPill.h"
@@ -13,7 +14,6 @@
 #include "ui/ToggleSwitch.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QProcess>
@@ -26,50 +26,24 @@
 
 namespace {
 
-class SilentAlertPresenter final : public AlertPresenter
-{
-public:
-    void showAlert(const QString&, const QString&) override {}
-};
-
 // The delegate over the real engine in a temporary HOME without sensors.
 struct Launched
 {
     explicit Launched(bool onboardingComplete = true)
     {
-        for (const char* folder : {"root/sys", "root/dev", "root/proc"})
-            QDir(home.path()).mkpath(QString::fromLatin1(folder));
-        IniUserDefaults(home.configHome()).setBool(QStringLiteral("onboardingComplete"), onboardingComplete);
-        const AppDelegate::Environment environment{home.path(),
-                                                   home.configHome(),
-                                                   home.dataHome(),
-                                                   QStringLiteral("/opt/bonkly/bin/bonkly"),
-                                                   "/nonexistent",
-                                                   0};
-        const std::filesystem::path root = (home.path() + "/root").toStdString();
-        const MachineEngineFactory::Roots roots{root / "sys",
-                                                root / "dev",
-                                                root / "proc",
-                                                MachineEngineFactory::resourceFolder(QStringLiteral("/nonexistent"))};
-        delegate = std::make_unique<AppDelegate>(
-            environment, MachineEngineFactory(environment, roots), std::make_unique<SilentAlertPresenter>());
-        delegate->applicationDidFinishLaunching();
+        program.store([&](IniUserDefaults& defaults) {
+            defaults.setBool(QStringLiteral("onboardingComplete"), onboardingComplete);
+        });
+        delegate = program.launch(std::make_unique<RecordingAlertPresenter>());
     }
     ~Launched() { delegate->applicationWillTerminate(); }
 
     DashboardWindow* window() const { return delegate->dashboardWindow(); }
 
-    TempHome home;
+    ProgramHome program;
+    const TempHome& home = program.home();
     std::unique_ptr<AppDelegate> delegate;
 };
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 // The program's environment for a second start: the same HOME and runtime folder, no session bus.
 QProcessEnvironment programEnvironment(const TempHome& home, const QString& runtime)
@@ -140,7 +114,7 @@ TEST(DashboardWindow, DraggingTheTopStripMovesTheWindowAndDraggingBelowDoesNot)
     QTest::mousePress(window, Qt::LeftButton, {}, QPoint(320, 10));
     QTest::mouseMove(window, QPoint(360, 40));
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(360, 40));
-    EXPECT_TRUE(waitFor([&] { return window->pos() == start + QPoint(40, 30); }, 5000)) << window->pos().x();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->pos() == start + QPoint(40, 30); }, 5000)) << window->pos().x();
     const QPoint dragged = window->pos();
     QTest::mousePress(window, Qt::LeftButton, {}, QPoint(320, 300));
     QTest::mouseMove(window, QPoint(360, 340));
@@ -159,7 +133,7 @@ TEST(ContentView, OnboardingGivesWayToTheMainLayoutOnGeneralWhenItCompletes)
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->activeTab(), AppTab::general);
     EXPECT_TRUE(content->isTransitioning());
-    EXPECT_TRUE(waitFor([&] { return !content->isTransitioning(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !content->isTransitioning(); }, 60000));
     EXPECT_EQ(content->findChildren<OnboardingView*>().size(), 0);
     EXPECT_EQ(layout->graphicsEffect(), nullptr);
 }
@@ -178,10 +152,10 @@ TEST(SingleInstance, ASecondStartExitsZeroAndTheFirstShowsItsDashboard)
     QProcess second;
     second.setProcessEnvironment(programEnvironment(app.home, runtime));
     second.start(QStringLiteral(BONKLY_EXECUTABLE));
-    ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(waitFor([&] { return app.window()->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.window()->isVisible(); }, 60000));
     qunsetenv("XDG_RUNTIME_DIR");
 }
 
@@ -193,7 +167,7 @@ TEST(SingleInstance, TwoRunningProgramsInOneHomeLeaveOne)
     first.setProcessEnvironment(programEnvironment(home, runtime));
     first.start(QStringLiteral(BONKLY_EXECUTABLE));
     ASSERT_TRUE(first.waitForStarted(60000));
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(runtime + "/bonkly.socket"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(runtime + "/bonkly.socket"); }, 60000));
     QProcess second;
     second.setProcessEnvironment(programEnvironment(home, runtime));
     second.start(QStringLiteral(BONKLY_EXECUTABLE));
