@@ -9,7 +9,6 @@
 #include "ui/BonklyMainLayout.h"
 #include "ui/ContentView.h"
 #include "ui/DropdownPill.h"
-#include "ui/OnboardingView.h"
 #include "ui/TabButton.h"
 #include "ui/ToggleSwitch.h"
 
@@ -121,21 +120,6 @@ TEST(DashboardWindow, DraggingTheTopStripMovesTheWindowAndDraggingBelowDoesNot)
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(360, 340));
     QCoreApplication::processEvents();
     EXPECT_EQ(window->pos(), dragged);
-}
-
-TEST(ContentView, OnboardingGivesWayToTheMainLayoutOnGeneralWhenItCompletes)
-{
-    Launched app(false);
-    ContentView* content = app.window()->contentView();
-    EXPECT_NE(qobject_cast<OnboardingView*>(content->currentView()), nullptr);
-    app.delegate->settings().setOnboardingComplete(true);
-    BonklyMainLayout* layout = content->mainLayout();
-    ASSERT_NE(layout, nullptr);
-    EXPECT_EQ(layout->activeTab(), AppTab::general);
-    EXPECT_TRUE(content->isTransitioning());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !content->isTransitioning(); }, 60000));
-    EXPECT_EQ(content->findChildren<OnboardingView*>().size(), 0);
-    EXPECT_EQ(layout->graphicsEffect(), nullptr);
 }
 
 TEST(SingleInstance, ASecondStartExitsZeroAndTheFirstShowsItsDashboard)

@@ -211,3 +211,18 @@ TEST(OnboardingView, WithoutASensorSaysSoAndOffersAWayOn)
     EXPECT_EQ(app.storedFile().textForKey(QStringLiteral("voicePack")), QStringLiteral("pain"));
     EXPECT_NE(app.content().mainLayout(), nullptr);
 }
+
+TEST(ContentView, OnboardingGivesWayToTheMainLayoutOnGeneralWhenItCompletes)
+{
+    Onboarding app(false);
+    ContentView& content = app.content();
+    EXPECT_NE(app.view(), nullptr);
+    app.settings().setOnboardingComplete(true);
+    BonklyMainLayout* layout = content.mainLayout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->activeTab(), AppTab::general);
+    EXPECT_TRUE(content.isTransitioning());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !content.isTransitioning(); }, 60000));
+    EXPECT_EQ(content.findChildren<OnboardingView*>().size(), 0);
+    EXPECT_EQ(layout->graphicsEffect(), nullptr);
+}
