@@ -6,7 +6,6 @@
 #include "analytics/AnalyticsLite.h"
 #include "app/AppDelegate.h"
 #include "app/DashboardWindow.h"
-#include "app/MachineEngineFactory.h"
 #include "support/DiagnosticsCapture.h"
 #include "support/ProgramHome.h"
 #include "support/RecordingAlertPresenter.h"
@@ -17,7 +16,6 @@
 #include "ui/SliderTrack.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMouseEvent>
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -3,7 +3,6 @@
 #include "MenuSnapshot.h"
 #include "agent/CodexHookInstaller.h"
 #include "app/DashboardWindow.h"
-#include "app/MachineEngineFactory.h"
 #include "app/StatusItem.h"
 #include "support/DiagnosticsCapture.h"
 #include "support/ProgramHome.h"

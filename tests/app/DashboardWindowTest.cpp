@@ -1,7 +1,6 @@
 #include "app/DashboardWindow.h"
 
 #include "app/AppDelegate.h"
-#include "app/MachineEngineFactory.h"
 #include "app/SingleInstance.h"
 #include "app/StatusItem.h"
 #include "support/ProgramHome.h"

@@ -16,7 +16,6 @@
 #include "ui/WindowLights.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPushButton>
