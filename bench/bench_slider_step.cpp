@@ -6,9 +6,9 @@
 #include "analytics/AnalyticsLite.h"
 #include "app/AppDelegate.h"
 #include "app/DashboardWindow.h"
-#include "app/MachineEngineFactory.h"
 #include "support/DiagnosticsCapture.h"
-#include "support/TempHome.h"
+#include "support/ProgramHome.h"
+#include "support/RecordingAlertPresenter.h"
 #include "ui/BonklyControlsView.h"
 #include "ui/BonklyMainLayout.h"
 #include "ui/ContentView.h"
@@ -16,7 +16,6 @@
 #include "ui/SliderTrack.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMouseEvent>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -30,40 +29,18 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int stepsPerDrag = 100; // one drag across the whole track and back, a step per pixel or two
 
-class SilentAlerts final : public AlertPresenter
-{
-public:
-    void showAlert(const QString&, const QString&) override {}
-};
-
 // The program as it runs after launch, over empty sysfs, /dev and /proc trees.
 struct Program
 {
     Program()
     {
-        QDir(home.path()).mkpath(QStringLiteral("root/sys"));
-        QDir(home.path()).mkpath(QStringLiteral("root/dev"));
-        QDir(home.path()).mkpath(QStringLiteral("root/proc"));
-        IniUserDefaults(home.configHome()).setBool(QStringLiteral("onboardingComplete"), true);
-        const AppDelegate::Environment environment{home.path(),
-                                                   home.configHome(),
-                                                   home.dataHome(),
-                                                   QStringLiteral("/opt/bonkly/bin/bonkly"),
-                                                   QStringLiteral("/nonexistent"),
-                                                   0};
-        const std::filesystem::path root = (home.path() + "/root").toStdString();
-        const MachineEngineFactory::Roots roots{root / "sys",
-                                                root / "dev",
-                                                root / "proc",
-                                                MachineEngineFactory::resourceFolder(QStringLiteral("/nonexistent"))};
-        delegate = std::make_unique<AppDelegate>(
-            environment, MachineEngineFactory(environment, roots), std::make_unique<SilentAlerts>());
-        delegate->applicationDidFinishLaunching();
+        program.store([](IniUserDefaults& defaults) { defaults.setBool(QStringLiteral("onboardingComplete"), true); });
+        delegate = program.launch(std::make_unique<RecordingAlertPresenter>());
         QCoreApplication::processEvents();
     }
     ~Program() { delegate->applicationWillTerminate(); }
 
-    TempHome home;
+    ProgramHome program;
     DiagnosticsCapture quiet;
     std::unique_ptr<AppDelegate> delegate;
 };

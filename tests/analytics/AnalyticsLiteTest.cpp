@@ -7,11 +7,11 @@
 #include "support/SelfSignedCertificate.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
+#include <QTest>
 #include <QTimeZone>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -25,14 +25,6 @@ const QByteArray acceptedBody = R"({"accepted":1,"dropped":0,"notifications_requ
 const HttpCaptureServer::Response accepted{200, acceptedBody};
 const HttpCaptureServer::Response serverError{500, R"({"error":"ingest is down"})"};
 
-bool waitFor(const std::function<bool()>& condition)
-{
-    QDeadlineTimer deadline(30000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return condition();
-}
-
 AnalyticsEvent event(const QString& name)
 {
     return AnalyticsEvent({.eventName = name});
@@ -42,7 +34,7 @@ AnalyticsResult trackAndWait(AnalyticsLite& client, AnalyticsEvent tracked)
 {
     std::optional<AnalyticsResult> result;
     client.track(std::move(tracked), [&result](const AnalyticsResult& r) { result = r; });
-    EXPECT_TRUE(waitFor([&] { return result.has_value(); })) << "track never completed";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000)) << "track never completed";
     return result.value_or(AnalyticsResult{});
 }
 
@@ -360,7 +352,7 @@ TEST_F(AnalyticsLiteTest, PutsBackOnlyTheRequestsThatWereNotAccepted)
     lite->track(event("c"), [&partial](const AnalyticsResult& r) { partial = r; });
     const AnalyticsResult meanwhile = trackAndWait(*lite, event("d")); // while [a,b],[c] is in flight
     EXPECT_TRUE(meanwhile.responses.isEmpty());
-    ASSERT_TRUE(waitFor([&] { return partial.has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return partial.has_value(); }, 30000));
     ASSERT_TRUE(partial->failure.has_value());
     EXPECT_EQ(partial->failure->description(), "ingest is down");
     EXPECT_EQ(partial->responses.size(), 1) << "the accepted request is still reported";
@@ -399,7 +391,7 @@ TEST_F(AnalyticsLiteTest, BufferDropsTheOldestEventsAlsoWhenConcurrentFailuresRe
     int failed = 0;
     for (int i = 1; i <= tracked; ++i)
         lite.track(event("e" + QString::number(i)), [&failed](const AnalyticsResult& r) { failed += bool(r.failure); });
-    ASSERT_TRUE(waitFor([&] { return transport->heldCount() == size_t(tracked); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transport->heldCount() == size_t(tracked); }, 30000));
     transport->releaseInOrder();
     EXPECT_EQ(failed, tracked);
 
@@ -488,7 +480,7 @@ TEST(NetworkAnalyticsTransport, ATimedOutUploadFailsWithoutAWord)
     const QtMessageCapture qtMessages;
     std::optional<AnalyticsTransport::Reply> reply;
     transport.post(request, [&reply](AnalyticsTransport::Reply r) { reply = std::move(r); });
-    ASSERT_TRUE(waitFor([&] { return reply.has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply.has_value(); }, 30000));
     EXPECT_TRUE(reply->transportError.has_value());
     EXPECT_FALSE(reply->status.has_value());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

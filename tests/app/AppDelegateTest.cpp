@@ -3,11 +3,11 @@
 #include "MenuSnapshot.h"
 #include "agent/CodexHookInstaller.h"
 #include "app/DashboardWindow.h"
-#include "app/MachineEngineFactory.h"
 #include "app/StatusItem.h"
 #include "support/DiagnosticsCapture.h"
+#include "support/ProgramHome.h"
 #include "support/QtPrinters.h"
-#include "support/TempHome.h"
+#include "support/RecordingAlertPresenter.h"
 #include "ui/BonklyControlsView.h"
 #include "ui/BonklyMainLayout.h"
 #include "ui/ContentView.h"
@@ -29,56 +29,21 @@
 
 namespace {
 
-struct Alert
-{
-    QString title;
-    QString message;
-    bool operator==(const Alert&) const = default;
-};
+using Alert = RecordingAlertPresenter::Alert;
 
-// Keeps the alerts instead of showing them, so a test sees them without a modal loop.
-class RecordingAlertPresenter final : public AlertPresenter
-{
-public:
-    explicit RecordingAlertPresenter(std::vector<Alert>& alerts)
-        : m_alerts(alerts)
-    {}
-    void showAlert(const QString& title, const QString& message) override { m_alerts.push_back({title, message}); }
-
-private:
-    std::vector<Alert>& m_alerts;
-};
-
-// The delegate over the real engine in a temporary HOME, with empty sysfs, /dev and /proc trees (no
-// sensors) and a reaction server on `port` (0: any free one).
+// The delegate over the real engine in a temporary HOME without sensors and a reaction server on `port`
+// (0: any free one).
 struct Launched
 {
     explicit Launched(const std::function<void(IniUserDefaults&)>& stored = {}, quint16 port = 0)
     {
-        QDir(home.path()).mkpath(QStringLiteral("root/sys"));
-        QDir(home.path()).mkpath(QStringLiteral("root/dev"));
-        QDir(home.path()).mkpath(QStringLiteral("root/proc"));
-        {
-            IniUserDefaults defaults(home.configHome());
+        program.store([&](IniUserDefaults& defaults) {
             // Past the first-run screen, which would select its own pack when the dashboard opens.
             defaults.setBool(QStringLiteral("onboardingComplete"), true);
             if (stored)
                 stored(defaults);
-        }
-        const AppDelegate::Environment environment{home.path(),
-                                                   home.configHome(),
-                                                   home.dataHome(),
-                                                   QStringLiteral("/opt/bonkly/bin/bonkly"),
-                                                   "/nonexistent",
-                                                   port};
-        const std::filesystem::path root = (home.path() + "/root").toStdString();
-        const MachineEngineFactory::Roots roots{root / "sys",
-                                                root / "dev",
-                                                root / "proc",
-                                                MachineEngineFactory::resourceFolder(QStringLiteral("/nonexistent"))};
-        delegate = std::make_unique<AppDelegate>(
-            environment, MachineEngineFactory(environment, roots), std::make_unique<RecordingAlertPresenter>(alerts));
-        delegate->applicationDidFinishLaunching();
+        });
+        delegate = program.launch(std::make_unique<RecordingAlertPresenter>(&alerts), port);
     }
     ~Launched() { delegate->applicationWillTerminate(); }
 
@@ -98,7 +63,8 @@ struct Launched
         return diagnostics.contains(text);
     }
 
-    TempHome home;
+    ProgramHome program;
+    const TempHome& home = program.home();
     DiagnosticsCapture diagnostics;
     std::vector<Alert> alerts;
     std::unique_ptr<AppDelegate> delegate;

@@ -20,16 +20,32 @@ double steadyNow()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-int spawn(const std::vector<std::string>& arguments, posix_spawn_file_actions_t* actions = nullptr)
+int spawn(const std::vector<std::string>& arguments,
+          posix_spawn_file_actions_t* actions = nullptr,
+          char* const* environment = environ)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0)
+    if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environment) != 0)
         return 0;
     return pid;
+}
+
+// The daemon's environment without a session bus: pulseaudio claims its names on the session bus and will not
+// start when the user's own sound server holds them. Without a display libdbus cannot autolaunch one either.
+std::vector<std::string> daemonEnvironment()
+{
+    std::vector<std::string> kept;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string entry(*variable);
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name != "DBUS_SESSION_BUS_ADDRESS" && name != "DISPLAY" && name != "WAYLAND_DISPLAY")
+            kept.push_back(entry);
+    }
+    return kept;
 }
 
 int waitFor(pid_t pid)
@@ -59,14 +75,22 @@ PulseNullSink::PulseNullSink()
 {
     const std::string runtime = m_runtime.path().toStdString();
     setVariable("XDG_RUNTIME_DIR", runtime);
+    setVariable("PULSE_RUNTIME_PATH", runtime + "/pulse");
     setVariable("PULSE_SERVER", "unix:" + runtime + "/pulse/native");
+    const std::vector<std::string> environment = daemonEnvironment();
+    std::vector<char*> envp;
+    for (const std::string& entry : environment)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
     const pid_t starter = spawn({"pulseaudio",
                                  "-n",
                                  "--daemonize=yes",
                                  "--exit-idle-time=-1",
                                  "--log-target=stderr",
                                  "--load=module-null-sink sink_name=nul",
-                                 "--load=module-native-protocol-unix"});
+                                 "--load=module-native-protocol-unix"},
+                                nullptr,
+                                envp.data());
     if (starter == 0 || !WIFEXITED(waitFor(starter))) {
         m_failure = "pulseaudio did not start";
         return;

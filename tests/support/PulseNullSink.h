@@ -12,8 +12,9 @@
 #include <vector>
 
 // A private PulseAudio daemon with one null sink as the default output, for tests and benchmarks of sound.
-// PULSE_SERVER and XDG_RUNTIME_DIR point at it while it lives (set them before the first audio client
-// starts); the daemon is stopped by its own pid afterwards. The sink's monitor can be recorded in memory.
+// PULSE_SERVER, PULSE_RUNTIME_PATH and XDG_RUNTIME_DIR point at it while it lives (set them before the first audio
+// client starts); it runs without a session bus, so a user's sound server on the desktop's bus does not stop it from
+// starting, and is stopped by its own pid afterwards. The sink's monitor can be recorded in memory.
 class PulseNullSink
 {
 public:

@@ -118,7 +118,7 @@ TEST(CodexPage, CustomHooksAreLeftAloneWithTheSwitchAndRemoveButtonAsTheyWere)
     CodexTab tab;
     const QByteArray own = "model = \"o4\"\n\n[hooks]\nStop = []\n";
     tab.app.home.writeFile(QStringLiteral(".codex/config.toml"), own);
-    EXPECT_TRUE(PageFixture::waitFor([&] { return tab.status() == QStringLiteral("Custom hooks detected"); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tab.status() == QStringLiteral("Custom hooks detected"); }, 30000));
     EXPECT_EQ(tab.dot(), orange);
 
     tab.click(QStringLiteral("Install Hook"));
@@ -140,7 +140,7 @@ TEST(CodexPage, TheStatusFollowsChangesMadeOutsideThePage)
     CodexHookInstaller menuInstaller(tab.app.home.path(), tab.app.home.dataHome());
     ASSERT_EQ(menuInstaller.install(), std::nullopt);
     tab.app.settings->setCodexReactionsEnabled(true);
-    EXPECT_TRUE(PageFixture::waitFor([&] { return tab.status() == QStringLiteral("Installed"); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tab.status() == QStringLiteral("Installed"); }, 30000));
     EXPECT_TRUE(tab.removeButton()->isEnabled());
     CustomToggle* toggle = tab.page.findChild<CustomToggle*>();
     EXPECT_EQ(toggle->title(), QStringLiteral("Enable reaction server"));
@@ -156,7 +156,7 @@ TEST(CodexPage, TheStatusFollowsChangesMadeOutsideThePage)
     tab.app.home.writeFile(QStringLiteral(".codex/config.toml.new"), "[hooks]\nStop = []\n");
     QFile::rename(tab.app.home.filePath(QStringLiteral(".codex/config.toml.new")),
                   tab.app.home.filePath(QStringLiteral(".codex/config.toml")));
-    EXPECT_TRUE(PageFixture::waitFor([&] { return tab.status() == QStringLiteral("Custom hooks detected"); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tab.status() == QStringLiteral("Custom hooks detected"); }, 30000));
 }
 
 TEST(CodexPage, RemovingWhenTheConfigurationIsGoneStillReportsTheRemoval)
@@ -221,7 +221,7 @@ TEST(CodexPage, TheTestReactionWaitsOnlyForAServerItHadToSwitchOn)
         tab.click(QStringLiteral("Test Current Pack"));
         EXPECT_TRUE(tab.app.settings->codexReactionsEnabled());
         EXPECT_EQ(tab.app.view->codexMessage(), std::nullopt);
-        ASSERT_TRUE(PageFixture::waitFor([&] { return arrivedAfterMs >= 0; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return arrivedAfterMs >= 0; }, 30000));
         if (c.reactionsOn)
             EXPECT_LT(arrivedAfterMs, CodexHookActions::testDelayAfterStartMs);
         else

@@ -5,7 +5,7 @@
 #include "engine/settings/SettingsStore.h"
 #include "platform/defaults/IniUserDefaults.h"
 #include "support/FakeHidrawTree.h"
-#include "support/TempHome.h"
+#include "support/ProgramHome.h"
 #include "ui/DashboardContext.h"
 
 #include <functional>
@@ -26,10 +26,10 @@ public:
     SettingsStore& settings() { return *m_settings; }
     Notifications& notifications() { return m_notifications; }
     DashboardContext& context() { return *m_context; }
-    const TempHome& home() const { return m_home; }
+    const TempHome& home() const { return m_program.home(); }
 
 private:
-    TempHome m_home;
+    ProgramHome m_program;
     FakeHidrawTree m_tree;
     Notifications m_notifications;
     std::unique_ptr<IniUserDefaults> m_defaults;

@@ -2,6 +2,7 @@
 
 #include "FakeLidSensor.h"
 #include "PageFixture.h"
+#include "ToggleTitled.h"
 #include "ui/CustomDropdown.h"
 #include "ui/CustomSlider.h"
 #include "ui/CustomToggle.h"
@@ -22,14 +23,6 @@ namespace {
 
 constexpr const char* intensityProperties[] = {
     "screenFlashIntensity", "shakeIntensity", "brightnessFlashIntensity", "hapticIntensity"};
-
-CustomToggle* toggleTitled(QWidget& page, const QString& title)
-{
-    for (CustomToggle* toggle : page.findChildren<CustomToggle*>())
-        if (toggle->title() == title)
-            return toggle;
-    return nullptr;
-}
 
 RevealContainer* reveal(QWidget& page, const char* name)
 {
@@ -81,16 +74,16 @@ TEST(EffectsPage, OnlyTheSwitchedOnEffectShowsItsSliderAndSwitchingFollowsWithTh
     RevealContainer* flashSlider = reveal(page, "screenFlashIntensity");
     EXPECT_TRUE(flashSlider->isVisible());
     EXPECT_LT(flashSlider->progress(), 1); // on its way in
-    ASSERT_TRUE(PageFixture::waitFor([&] { return settledShown(flashSlider); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settledShown(flashSlider); }, 30000));
     EXPECT_GE(sinceClick.elapsed(), RevealContainer::durationMs - 20);
     EXPECT_EQ(flashSlider->findChild<CustomSlider*>()->percentText(), QStringLiteral("25%"));
 
     // From elsewhere (the tray menu): the page follows; switching off keeps the intensity.
     app.settings->setScreenFlashEnabled(false);
-    ASSERT_TRUE(PageFixture::waitFor([&] { return settledHidden(flashSlider); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settledHidden(flashSlider); }, 30000));
     EXPECT_EQ(app.settings->screenFlashIntensity(), 0.25);
     QTest::mouseClick(flash->toggleSwitch(), Qt::LeftButton);
-    ASSERT_TRUE(PageFixture::waitFor([&] { return settledShown(flashSlider); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settledShown(flashSlider); }, 30000));
     EXPECT_EQ(flashSlider->findChild<CustomSlider*>()->percentText(), QStringLiteral("25%"));
 }
 
@@ -161,7 +154,7 @@ TEST(EffectsPage, WithASensorTheSubtitleIsTheStatusAndSwitchingOnRevealsTheLiveR
 
     QTest::mouseClick(lid->toggleSwitch(), Qt::LeftButton);
     EXPECT_TRUE(app.settings->lidAngleSensorEnabled());
-    ASSERT_TRUE(PageFixture::waitFor([&] { return settledShown(contents); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settledShown(contents); }, 30000));
     EXPECT_TRUE(page.findChild<QWidget*>(QStringLiteral("lidLive"))->isVisible());
     EXPECT_FALSE(page.findChild<QLabel*>(QStringLiteral("lidStatus"))->isVisible());
     // Before the first sample: the controller's initial values.
@@ -177,7 +170,7 @@ TEST(EffectsPage, LiveRowsFollowTheReaderAndRepaintAloneWhileTheRestStaysStill)
     auto& page = app.page<EffectsPage>();
     auto* angle = page.findChild<DigitsLabel*>(QStringLiteral("Angle"));
     CustomToggle* lid = toggleTitled(page, QStringLiteral("Lid angle sensor"));
-    ASSERT_TRUE(PageFixture::waitFor([&] { return page.isVisible() && angle->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isVisible() && angle->isVisible(); }, 30000));
 
     struct PaintCounter : QObject
     {
@@ -195,17 +188,17 @@ TEST(EffectsPage, LiveRowsFollowTheReaderAndRepaintAloneWhileTheRestStaysStill)
     ASSERT_NE(pill, nullptr);
     pill->installEventFilter(&pillCounter);
     // The first frame paints everything; what follows it is what the samples cause.
-    ASSERT_TRUE(PageFixture::waitFor([&] { return pillCounter.paints > 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pillCounter.paints > 0; }, 30000));
     QTest::qWait(50);
     pillCounter.paints = 0;
 
     app.lidSensor().state().angle = 97;
     app.controller->start();
-    ASSERT_TRUE(PageFixture::waitFor([&] { return angle->text() == QStringLiteral("97°"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return angle->text() == QStringLiteral("97°"); }, 30000));
     EXPECT_EQ(lid->subtitle(), QStringLiteral("Lid mostly open"));
     app.lidSensor().state().angle = 121;
     ASSERT_TRUE(
-        PageFixture::waitFor([&] { return angle->text() == QStringLiteral("121°") && angleCounter.paints >= 2; }));
+        QTest::qWaitFor([&] { return angle->text() == QStringLiteral("121°") && angleCounter.paints >= 2; }, 30000));
     EXPECT_EQ(lid->subtitle(), QStringLiteral("Lid fully open"));
     EXPECT_EQ(pillCounter.paints, 0);
     app.controller->lidAngleReader().stop();

@@ -1,6 +1,7 @@
 #include "ui/GeneralPage.h"
 
 #include "DashboardFixture.h"
+#include "ToggleTitled.h"
 #include "ui/BonklyControlsView.h"
 #include "ui/CustomDropdown.h"
 #include "ui/CustomToggle.h"
@@ -29,14 +30,7 @@ struct ShownPage
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
 
-    CustomToggle* toggle(const QString& title) const
-    {
-        for (CustomToggle* toggle : view.findChildren<CustomToggle*>()) {
-            if (toggle->title() == title)
-                return toggle;
-        }
-        return nullptr;
-    }
+    CustomToggle* toggle(const QString& title) const { return toggleTitled(view, title); }
     CustomDropdown* dropdown(int index) const { return view.findChildren<CustomDropdown*>().value(index); }
 
     void choose(CustomDropdown* dropdown, const QString& title) const

@@ -4,9 +4,6 @@
 #include "engine/controller/LidAngleReaderAdapter.h"
 #include "platform/hid/HidrawService.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-
 PageFixture::PageFixture(Options options)
     : m_fakeLid(std::make_unique<FakeLidSensor>())
 {
@@ -39,12 +36,4 @@ PageFixture::~PageFixture()
 {
     view.reset();
     controller.reset();
-}
-
-bool PageFixture::waitFor(const std::function<bool()>& done)
-{
-    const QDeadlineTimer deadline(30000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }

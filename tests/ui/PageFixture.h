@@ -49,8 +49,6 @@ public:
 
     template <class Page> Page& page() { return *static_cast<Page*>(view->page(view->activeTab())); }
     FakeLidSensor& lidSensor() { return *m_fakeLid; }
-    // Runs the event loop until `done` holds or 30 s have passed; true when it holds.
-    static bool waitFor(const std::function<bool()>& done);
 
     TempHome home;
     DiagnosticsCapture diagnostics;

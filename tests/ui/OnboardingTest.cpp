@@ -7,15 +7,15 @@
 #include "platform/defaults/IniUserDefaults.h"
 #include "support/DiagnosticsCapture.h"
 #include "support/FakeHidrawTree.h"
+#include "support/ProgramHome.h"
 #include "support/QtPrinters.h"
-#include "support/TempHome.h"
+#include "support/RecordingAlertPresenter.h"
 #include "ui/BonklyMainLayout.h"
 #include "ui/ContentView.h"
 #include "ui/OnboardingView.h"
 #include "ui/WindowLights.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -36,13 +36,6 @@ std::vector<std::uint8_t> report(double zInG)
     return bytes;
 }
 
-// Alerts would need a modal loop; these tests raise none.
-class SilentAlertPresenter final : public AlertPresenter
-{
-public:
-    void showAlert(const QString&, const QString&) override {}
-};
-
 // The delegate over the real engine in a temporary HOME whose sysfs and /dev hold the motion sensor as a
 // FIFO (or nothing); start-up shows the dashboard window.
 struct Onboarding
@@ -53,27 +46,16 @@ struct Onboarding
     {
         if (withSensor)
             tree.addDevice(sensor, FakeHidrawTree::appleVendorID, 0x8104, FakeHidrawTree::motionSensorDescriptor, node);
-        QDir(home.path()).mkpath(QStringLiteral("proc"));
-        {
-            IniUserDefaults defaults(home.configHome());
+        program.store([&](IniUserDefaults& defaults) {
             // Slaps written back to back: no cooldown swallows one.
             defaults.setDouble(QStringLiteral("cooldown"), 0);
             if (stored)
                 stored(defaults);
-        }
-        const AppDelegate::Environment environment{home.path(),
-                                                   home.configHome(),
-                                                   home.dataHome(),
-                                                   QStringLiteral("/opt/bonkly/bin/bonkly"),
-                                                   "/nonexistent",
-                                                   0};
-        const MachineEngineFactory::Roots roots{tree.sysfsRoot(),
-                                                tree.devRoot(),
-                                                (home.path() + "/proc").toStdString(),
-                                                MachineEngineFactory::resourceFolder(QStringLiteral("/nonexistent"))};
-        delegate = std::make_unique<AppDelegate>(
-            environment, MachineEngineFactory(environment, roots), std::make_unique<SilentAlertPresenter>());
-        delegate->applicationDidFinishLaunching();
+        });
+        MachineEngineFactory::Roots roots = program.roots();
+        roots.sysfs = tree.sysfsRoot();
+        roots.dev = tree.devRoot();
+        delegate = program.launch(std::make_unique<RecordingAlertPresenter>(), 0, &roots);
     }
     ~Onboarding() { delegate->applicationWillTerminate(); }
 
@@ -115,7 +97,8 @@ struct Onboarding
     IniUserDefaults storedFile() const { return IniUserDefaults(home.configHome()); }
 
     static inline const std::string sensor = "hidraw1";
-    TempHome home;
+    ProgramHome program;
+    const TempHome& home = program.home();
     DiagnosticsCapture diagnostics;
     FakeHidrawTree tree;
     std::unique_ptr<AppDelegate> delegate;
@@ -341,4 +324,19 @@ TEST(OnboardingView, TheHiddenSensorNoticeTakesNoSpace)
         EXPECT_EQ(button.top(), notice.bottom() + 1 + 10);
         EXPECT_EQ(button.bottom() + 1, bottomPadding);
     }
+}
+
+TEST(ContentView, OnboardingGivesWayToTheMainLayoutOnGeneralWhenItCompletes)
+{
+    Onboarding app(false);
+    ContentView& content = app.content();
+    EXPECT_NE(app.view(), nullptr);
+    app.settings().setOnboardingComplete(true);
+    BonklyMainLayout* layout = content.mainLayout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->activeTab(), AppTab::general);
+    EXPECT_TRUE(content.isTransitioning());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !content.isTransitioning(); }, 60000));
+    EXPECT_EQ(content.findChildren<OnboardingView*>().size(), 0);
+    EXPECT_EQ(layout->graphicsEffect(), nullptr);
 }

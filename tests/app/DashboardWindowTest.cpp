@@ -1,20 +1,19 @@
 #include "app/DashboardWindow.h"
 
 #include "app/AppDelegate.h"
-#include "app/MachineEngineFactory.h"
 #include "app/SingleInstance.h"
 #include "app/StatusItem.h"
+#include "support/ProgramHome.h"
+#include "support/RecordingAlertPresenter.h"
 #include "support/TempHome.h"
 #include "ui/BonklyControlsView.h"
 #include "ui/BonklyMainLayout.h"
 #include "ui/ContentView.h"
 #include "ui/DropdownPill.h"
-#include "ui/OnboardingView.h"
 #include "ui/TabButton.h"
 #include "ui/ToggleSwitch.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QMenu>
@@ -29,50 +28,24 @@
 
 namespace {
 
-class SilentAlertPresenter final : public AlertPresenter
-{
-public:
-    void showAlert(const QString&, const QString&) override {}
-};
-
 // The delegate over the real engine in a temporary HOME without sensors.
 struct Launched
 {
     explicit Launched(bool onboardingComplete = true)
     {
-        for (const char* folder : {"root/sys", "root/dev", "root/proc"})
-            QDir(home.path()).mkpath(QString::fromLatin1(folder));
-        IniUserDefaults(home.configHome()).setBool(QStringLiteral("onboardingComplete"), onboardingComplete);
-        const AppDelegate::Environment environment{home.path(),
-                                                   home.configHome(),
-                                                   home.dataHome(),
-                                                   QStringLiteral("/opt/bonkly/bin/bonkly"),
-                                                   "/nonexistent",
-                                                   0};
-        const std::filesystem::path root = (home.path() + "/root").toStdString();
-        const MachineEngineFactory::Roots roots{root / "sys",
-                                                root / "dev",
-                                                root / "proc",
-                                                MachineEngineFactory::resourceFolder(QStringLiteral("/nonexistent"))};
-        delegate = std::make_unique<AppDelegate>(
-            environment, MachineEngineFactory(environment, roots), std::make_unique<SilentAlertPresenter>());
-        delegate->applicationDidFinishLaunching();
+        program.store([&](IniUserDefaults& defaults) {
+            defaults.setBool(QStringLiteral("onboardingComplete"), onboardingComplete);
+        });
+        delegate = program.launch(std::make_unique<RecordingAlertPresenter>());
     }
     ~Launched() { delegate->applicationWillTerminate(); }
 
     DashboardWindow* window() const { return delegate->dashboardWindow(); }
 
-    TempHome home;
+    ProgramHome program;
+    const TempHome& home = program.home();
     std::unique_ptr<AppDelegate> delegate;
 };
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 // The program's environment for a second start: the same HOME and runtime folder, no session bus.
 QProcessEnvironment programEnvironment(const TempHome& home, const QString& runtime)
@@ -143,28 +116,13 @@ TEST(DashboardWindow, DraggingTheTopStripMovesTheWindowAndDraggingBelowDoesNot)
     QTest::mousePress(window, Qt::LeftButton, {}, QPoint(320, 10));
     QTest::mouseMove(window, QPoint(360, 40));
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(360, 40));
-    EXPECT_TRUE(waitFor([&] { return window->pos() == start + QPoint(40, 30); }, 5000)) << window->pos().x();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->pos() == start + QPoint(40, 30); }, 5000)) << window->pos().x();
     const QPoint dragged = window->pos();
     QTest::mousePress(window, Qt::LeftButton, {}, QPoint(320, 300));
     QTest::mouseMove(window, QPoint(360, 340));
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(360, 340));
     QCoreApplication::processEvents();
     EXPECT_EQ(window->pos(), dragged);
-}
-
-TEST(ContentView, OnboardingGivesWayToTheMainLayoutOnGeneralWhenItCompletes)
-{
-    Launched app(false);
-    ContentView* content = app.window()->contentView();
-    EXPECT_NE(qobject_cast<OnboardingView*>(content->currentView()), nullptr);
-    app.delegate->settings().setOnboardingComplete(true);
-    BonklyMainLayout* layout = content->mainLayout();
-    ASSERT_NE(layout, nullptr);
-    EXPECT_EQ(layout->activeTab(), AppTab::general);
-    EXPECT_TRUE(content->isTransitioning());
-    EXPECT_TRUE(waitFor([&] { return !content->isTransitioning(); }));
-    EXPECT_EQ(content->findChildren<OnboardingView*>().size(), 0);
-    EXPECT_EQ(layout->graphicsEffect(), nullptr);
 }
 
 TEST(SingleInstance, ASecondStartExitsZeroAndTheFirstShowsItsDashboard)
@@ -181,10 +139,10 @@ TEST(SingleInstance, ASecondStartExitsZeroAndTheFirstShowsItsDashboard)
     QProcess second;
     second.setProcessEnvironment(programEnvironment(app.home, runtime));
     second.start(QStringLiteral(BONKLY_EXECUTABLE));
-    ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(waitFor([&] { return app.window()->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.window()->isVisible(); }, 60000));
     qunsetenv("XDG_RUNTIME_DIR");
 }
 
@@ -196,7 +154,7 @@ TEST(SingleInstance, TwoRunningProgramsInOneHomeLeaveOne)
     first.setProcessEnvironment(programEnvironment(home, runtime));
     first.start(QStringLiteral(BONKLY_EXECUTABLE));
     ASSERT_TRUE(first.waitForStarted(60000));
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(runtime + "/bonkly.socket"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(runtime + "/bonkly.socket"); }, 60000));
     QProcess second;
     second.setProcessEnvironment(programEnvironment(home, runtime));
     second.start(QStringLiteral(BONKLY_EXECUTABLE));
@@ -283,7 +241,7 @@ TEST(DashboardWindow, EscapeAndCtrlWHideItUnlessAMenuSheetOrAlertIsOpen)
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     QTest::keyClick(menu, Qt::Key_Escape);
-    EXPECT_TRUE(waitFor([&] { return !menu->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pill->openMenu() == nullptr; }, 5000));
     EXPECT_TRUE(window->isVisible());
 
     const std::function<void()> opened[] = {
