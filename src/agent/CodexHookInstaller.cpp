@@ -4,6 +4,7 @@
 #include "agent/CodexHookEvent.h"
 #include "agent/CodexHookScript.h"
 #include "agent/ManagedBlockEditor.h"
+#include "common/AtomicFileWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,14 +15,13 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <sys/types.h>
 
 namespace {
 
 constexpr QFile::Permissions ownerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-constexpr QFile::Permissions executableScript = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+constexpr mode_t executableScript = 0755;
 
 using Outcome = std::optional<CodexHookInstallerError>;
 
@@ -80,20 +80,15 @@ Outcome makeFolders(const QString& path)
     return std::nullopt;
 }
 
-// Replaces the file through a temporary one beside it. An existing file keeps its mode unless `mode` is given.
-Outcome
-writeAtomically(const QString& path, const QByteArray& bytes, std::optional<QFile::Permissions> mode = std::nullopt)
+// Replaces the file through a checked temporary one beside it, so a full disk keeps the old file whole.
+// An existing file keeps its mode unless `mode` is given.
+Outcome writeAtomically(const QString& path, const QByteArray& bytes, std::optional<mode_t> mode = std::nullopt)
 {
-    QSaveFile file(path);
-    const auto failed = [&] {
-        return CodexHookInstallerError::fileOperationFailed(QStringLiteral("write"), path, file.errorString());
-    };
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return failed();
-    if (mode && !file.setPermissions(*mode))
-        return failed();
-    if (!file.commit())
-        return failed();
+    const std::optional<std::string> failure = AtomicFileWriter::writeFile(
+        QFile::encodeName(path).toStdString(), std::string_view(bytes.constData(), bytes.size()), mode);
+    if (failure)
+        return CodexHookInstallerError::fileOperationFailed(
+            QStringLiteral("write"), path, QString::fromLocal8Bit(*failure));
     return std::nullopt;
 }
 
@@ -259,10 +254,11 @@ std::optional<CodexHookInstallerError> CodexHookInstaller::backupConfigIfNeeded(
 {
     if (!QFileInfo::exists(configPath()) || QFileInfo::exists(backupPath()))
         return std::nullopt;
-    QFile config(configPath());
-    if (!config.copy(backupPath()))
+    const std::optional<std::string> failure = AtomicFileWriter::copyFile(
+        QFile::encodeName(configPath()).toStdString(), QFile::encodeName(backupPath()).toStdString());
+    if (failure)
         return CodexHookInstallerError::fileOperationFailed(
-            QStringLiteral("back up"), configPath(), config.errorString());
+            QStringLiteral("back up"), configPath(), QString::fromLocal8Bit(*failure));
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include "agent/CodexHookEvent.h"
 #include "agent/CodexHookScript.h"
 #include "support/HttpCaptureServer.h"
+#include "support/PrivateMountNamespace.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
 
@@ -296,6 +297,34 @@ TEST_F(CodexHookInstallerTest, WritesKeepModesAndTheScriptIsAlwaysExecutable)
     EXPECT_EQ(contents(script), CodexHookScript::text(CodexReactionServer::defaultPort));
     ASSERT_FALSE(installer.install());
     EXPECT_EQ(modeOf(script), 0755u);
+}
+
+// On a full disk the configuration used to be replaced by an empty or cut file.
+TEST_F(CodexHookInstallerTest, AFullDiskKeepsTheConfigurationAndItsBackupWhole)
+{
+    RERUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    const QString folder = home.filePath(".codex");
+    ASSERT_EQ(PrivateMountNamespace::mountTmpfs(folder, 64 * 1024), std::nullopt);
+    const QByteArray original = "model = \"o4\"\n" + QByteArray(6000, '#') + "\n";
+    writeConfig(original);
+    ASSERT_EQ(PrivateMountNamespace::fill(folder, 4096), std::nullopt);
+    const QString full = ": No space left on device";
+
+    const auto backupFailure = installer.install();
+    ASSERT_TRUE(backupFailure);
+    EXPECT_EQ(backupFailure->errorDescription(), "Could not back up " + config() + full);
+    EXPECT_EQ(contents(config()), original);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"config.toml", "filler"}))
+        << "no partial backup";
+
+    home.writeFile(".codex/config.toml.bonkly-backup", "a");
+    const auto writeFailure = installer.install();
+    ASSERT_TRUE(writeFailure);
+    EXPECT_EQ(writeFailure->errorDescription(), "Could not write " + config() + full);
+    EXPECT_EQ(contents(config()), original);
+    EXPECT_EQ(installer.installState(), CodexHookInstallState::notInstalled);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"config.toml", "config.toml.bonkly-backup", "filler"}));
 }
 
 TEST_F(CodexHookInstallerTest, EventLinesTellTheAgentToRunTheScriptForTwoSeconds)

@@ -1,5 +1,6 @@
 #include "engine/reactions/AudioPlayer.h"
 
+#include "common/AtomicFileWriter.h"
 #include "common/Diagnostics.h"
 #include "engine/reactions/NaturalOrder.h"
 
@@ -520,9 +521,13 @@ AudioPlayer::ImportResult AudioPlayer::importVoicePack(const QString& named, con
         QString target = base + '.' + extension;
         for (int suffix = 2; existsAt(target); ++suffix)
             target = base + '-' + QString::number(suffix) + '.' + extension;
-        std::filesystem::copy_file(fsPath(source.filePath()), fsPath(target), error);
-        if (error)
-            return {std::nullopt, std::nullopt, "Could not copy " + source.fileName() + ": " + reason(error)};
+        // Copied under a temporary name, so a copy cut short (a full disk) never looks like a clip.
+        const std::optional<std::string> failure = AtomicFileWriter::copyFile(
+            QFile::encodeName(source.filePath()).toStdString(), QFile::encodeName(target).toStdString());
+        if (failure)
+            return {std::nullopt,
+                    std::nullopt,
+                    "Could not copy " + source.fileName() + ": " + QString::fromLocal8Bit(*failure)};
     }
 
     const VoicePack pack(folderName);

@@ -1,9 +1,10 @@
 #include "platform/autostart/XdgAutostartLoginItem.h"
 
+#include "common/AtomicFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -79,19 +80,22 @@ std::optional<QString> XdgAutostartLoginItem::registerItem()
     const QString folder = QFileInfo(entryPath()).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("could not create the folder %1").arg(folder);
-    // Name and icon are those of the installed desktop entry, so the session lists it as the same program.
+    // Name and icon are those of the installed desktop entry, so the session lists it as the same program;
+    // TryExec makes the session skip the entry once the program has been removed.
     const QByteArray contents = QStringLiteral("[Desktop Entry]\n"
                                                "Type=Application\n"
                                                "Name=" BONKLY_APP_NAME "\n"
                                                "Icon=" BONKLY_APP_ID "\n"
-                                               "Exec=%1\n"
+                                               "TryExec=%1\n"
+                                               "Exec=%2\n"
                                                "Terminal=false\n"
                                                "X-GNOME-Autostart-enabled=true\n")
-                                    .arg(execValue(m_executablePath))
+                                    .arg(escapeStringValue(m_executablePath), execValue(m_executablePath))
                                     .toUtf8();
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())
-        return QStringLiteral("could not write %1: %2").arg(entryPath(), file.errorString());
+    const std::optional<std::string> failure = AtomicFileWriter::writeFile(
+        QFile::encodeName(entryPath()).toStdString(), std::string_view(contents.data(), contents.size()));
+    if (failure)
+        return QStringLiteral("could not write %1: %2").arg(entryPath(), QString::fromLocal8Bit(*failure));
     return std::nullopt;
 }
 

@@ -6,9 +6,10 @@
 #include <QString>
 
 // The user defaults as an INI file, "<config home>/Bonkly/Bonkly.ini". A write is seen at once by this
-// object's readers and saved on the process's INI writer thread (the file itself replaced atomically by
-// QSettings); opening the file, and this object's end, wait until every write made before is saved. Lives
-// on the main thread.
+// object's readers and saved on the process's INI writer thread, which replaces the whole file only once
+// the new one is safely on the disk; opening the file, and this object's end, wait until every write made
+// before is saved. Entries that are not plain text (hand-edited lists or stored types) are not kept when
+// the file is next saved. Lives on the main thread.
 class IniUserDefaults final : public UserDefaults
 {
 public:
@@ -19,8 +20,8 @@ public:
     QString filePath() const { return m_filePath; }
 
     std::optional<QString> textForKey(const QString& key) const override;
-    // A failed save is logged once for the file; the value stays in memory and is saved again with the
-    // next save that succeeds.
+    // A failed save is logged once, with its cause, until a save succeeds again; the value stays in memory
+    // and is saved again with the next write or flush.
     void setText(const QString& key, const QString& text) override;
     // Returns once every write made so far is in the file.
     void flush() const;

@@ -2,6 +2,7 @@
 #include "engine/reactions/AudioPlayer.h"
 #include "support/DiagnosticsCapture.h"
 #include "support/FakeClock.h"
+#include "support/PrivateMountNamespace.h"
 #include "support/TempHome.h"
 
 #include <QDateTime>
@@ -58,6 +59,22 @@ QByteArray contents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A mono 16-bit WAV of silence whose every prefix of whole frames is good audio too.
+void writeLongWav(const QString& path, quint32 dataBytes)
+{
+    const auto le = [](quint32 value, int size) {
+        QByteArray bytes;
+        for (int i = 0; i < size; ++i)
+            bytes += char((value >> (8 * i)) & 0xff);
+        return bytes;
+    };
+    const QByteArray header = "RIFF" + le(36 + dataBytes, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+                              le(44100, 4) + le(88200, 4) + le(2, 2) + le(16, 2) + "data" + le(dataBytes, 4);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(header + QByteArray(dataBytes, '\0')), 44 + qint64(dataBytes));
 }
 
 } // namespace
@@ -177,6 +194,29 @@ TEST(AudioPlayerImport, AFailedCopyKeepsTheFolderAndEarlierCopies)
     EXPECT_EQ(result.errorDescription, "Could not copy b.wav: No such file or directory");
     EXPECT_EQ(folders.filesIn("broken"), QStringList{"00_a.wav"});
     EXPECT_TRUE(folders.player->availablePacks().contains(VoicePack("broken"))) << "listed like any other pack";
+}
+
+// A copy cut short by a full disk used to stay as a clip that then played as a real one.
+TEST(AudioPlayerImport, RunningOutOfSpaceLeavesNoPartialClip)
+{
+    RERUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    Folders folders;
+    const QStringList files = folders.chosen({"a.wav", "b.wav"});
+    writeLongWav(files[1], 3800 * 1024);
+    const QString packs = folders.home.filePath(voicePacks);
+    ASSERT_EQ(PrivateMountNamespace::mountTmpfs(packs, 1024 * 1024), std::nullopt);
+    DiagnosticsCapture diagnostics;
+
+    const AudioPlayer::ImportResult result = folders.player->importVoicePack("Full", files);
+
+    EXPECT_FALSE(result.pack);
+    EXPECT_EQ(result.errorDescription, "Could not copy b.wav: No space left on device");
+    EXPECT_EQ(QDir(packs + "full").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"00_a.wav"})
+        << "the complete earlier copy stays, nothing of the cut one";
+    EXPECT_EQ(contents(packs + "full/00_a.wav"), contents(files[0]));
+    folders.player->loadPack(VoicePack("full"));
+    EXPECT_TRUE(diagnostics.contains("Loaded 1 sounds for 'Full'")) << diagnostics.raw();
 }
 
 TEST(AudioPlayerLoading, LoadingAnUnchangedPackAgainDecodesNothingAndKeepsItsVoices)

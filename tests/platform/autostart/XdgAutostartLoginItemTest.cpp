@@ -1,5 +1,6 @@
 #include "platform/autostart/XdgAutostartLoginItem.h"
 
+#include "support/PrivateMountNamespace.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -44,6 +45,7 @@ TEST(XdgAutostartLoginItem, RegisteringWritesAnEntryThatUnregisteringRemoves)
     EXPECT_TRUE(entry.contains(QLatin1String("\nType=Application\n")));
     EXPECT_TRUE(entry.contains(QLatin1String("\nName=Bonkly\n")));
     EXPECT_EQ(execLine(entry), QStringLiteral("/usr/bin/bonkly"));
+    EXPECT_EQ(valueOf("TryExec", entry), QStringLiteral("/usr/bin/bonkly")) << "skipped once the program is removed";
     EXPECT_EQ(QDir(home.configHome() + "/autostart").entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("bonkly.desktop")});
 
@@ -96,19 +98,26 @@ TEST(XdgAutostartLoginItem, ExecQuotesAndEscapesThePathByTheDesktopEntryRules)
         const char* name;
         QString path;
         QString exec;
+        QString tryExec; // empty: the path as it stands, which needs no string escapes
     };
     // The Exec quoting (backslash before " ` $ \ inside double quotes, %% for %) comes first, then the
     // string-value escapes (\\ \n \t \r), so a literal backslash ends up as four.
     const Case cases[] = {
-        {"plain", QStringLiteral("/usr/bin/bonkly"), QStringLiteral("/usr/bin/bonkly")},
-        {"space", QStringLiteral("/opt/My Apps/bonkly"), QStringLiteral("\"/opt/My Apps/bonkly\"")},
-        {"percent alone needs no quotes", QStringLiteral("/opt/100%/bonkly"), QStringLiteral("/opt/100%%/bonkly")},
-        {"dollar", QStringLiteral("/opt/$HOME/bonkly"), QStringLiteral("\"/opt/\\\\$HOME/bonkly\"")},
-        {"double quote and backtick", QStringLiteral("/opt/a\"b`c"), QStringLiteral("\"/opt/a\\\\\"b\\\\`c\"")},
-        {"backslash", QStringLiteral("/opt/a\\b"), QStringLiteral("\"/opt/a\\\\\\\\b\"")},
-        {"single quote and semicolon", QStringLiteral("/opt/it's;x"), QStringLiteral("\"/opt/it's;x\"")},
-        {"newline and tab", QStringLiteral("/opt/a\nb\tc"), QStringLiteral("\"/opt/a\\nb\\tc\"")},
-        {"percent inside quotes", QStringLiteral("/opt/50% off/b"), QStringLiteral("\"/opt/50%% off/b\"")},
+        {"plain", QStringLiteral("/usr/bin/bonkly"), QStringLiteral("/usr/bin/bonkly"), {}},
+        {"space", QStringLiteral("/opt/My Apps/bonkly"), QStringLiteral("\"/opt/My Apps/bonkly\""), {}},
+        {"percent alone needs no quotes", QStringLiteral("/opt/100%/bonkly"), QStringLiteral("/opt/100%%/bonkly"), {}},
+        {"dollar", QStringLiteral("/opt/$HOME/bonkly"), QStringLiteral("\"/opt/\\\\$HOME/bonkly\""), {}},
+        {"double quote and backtick", QStringLiteral("/opt/a\"b`c"), QStringLiteral("\"/opt/a\\\\\"b\\\\`c\""), {}},
+        {"backslash",
+         QStringLiteral("/opt/a\\b"),
+         QStringLiteral("\"/opt/a\\\\\\\\b\""),
+         QStringLiteral("/opt/a\\\\b")},
+        {"single quote and semicolon", QStringLiteral("/opt/it's;x"), QStringLiteral("\"/opt/it's;x\""), {}},
+        {"newline and tab",
+         QStringLiteral("/opt/a\nb\tc"),
+         QStringLiteral("\"/opt/a\\nb\\tc\""),
+         QStringLiteral("/opt/a\\nb\\tc")},
+        {"percent inside quotes", QStringLiteral("/opt/50% off/b"), QStringLiteral("\"/opt/50%% off/b\""), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +126,8 @@ TEST(XdgAutostartLoginItem, ExecQuotesAndEscapesThePathByTheDesktopEntryRules)
         ASSERT_EQ(item.registerItem(), std::nullopt);
         const QString entry = readFile(item.entryPath());
         EXPECT_EQ(execLine(entry), c.exec);
-        EXPECT_EQ(entry.count(u'\n'), 7) << "the path never adds a line: " << entry.toStdString();
+        EXPECT_EQ(valueOf("TryExec", entry), c.tryExec.isEmpty() ? c.path : c.tryExec);
+        EXPECT_EQ(entry.count(u'\n'), 8) << "the path never adds a line: " << entry.toStdString();
     }
 }
 
@@ -139,4 +149,21 @@ TEST(XdgAutostartLoginItem, FailuresAreDescribedAndChangeNothing)
     ASSERT_TRUE(unregisterError.has_value());
     EXPECT_TRUE(unregisterError->contains(blocked.entryPath())) << unregisterError->toStdString();
     EXPECT_TRUE(QFile::exists(blocked.entryPath() + "/inside"));
+}
+
+// The entry used to come out as an empty file when the disk was full.
+TEST(XdgAutostartLoginItem, AFullDiskKeepsTheEarlierEntryWhole)
+{
+    RERUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    TempHome home;
+    const QString folder = home.configHome() + "/autostart";
+    ASSERT_EQ(PrivateMountNamespace::mountTmpfs(folder, 64 * 1024), std::nullopt);
+    const QByteArray earlier = "[Desktop Entry]\nType=Application\nName=Bonkly\nExec=/old/bonkly\n";
+    home.writeFile(QStringLiteral(".config/autostart/bonkly.desktop"), earlier);
+    ASSERT_EQ(PrivateMountNamespace::fill(folder, 0), std::nullopt);
+    XdgAutostartLoginItem item(home.configHome(), QStringLiteral("/usr/bin/bonkly"));
+
+    EXPECT_EQ(item.registerItem(), QStringLiteral("could not write %1: No space left on device").arg(item.entryPath()));
+    EXPECT_EQ(readFile(item.entryPath()).toUtf8(), earlier);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"bonkly.desktop", "filler"}));
 }

@@ -1,15 +1,20 @@
 #include "platform/defaults/IniUserDefaults.h"
 
+#include "platform/defaults/IniFileWriter.h"
 #include "support/DiagnosticsCapture.h"
+#include "support/PrivateMountNamespace.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <cfloat>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -145,6 +150,11 @@ TEST(IniUserDefaults, TextsWithIniSyntaxReadBackUnchanged)
         "\"quoted\" \\ back\\slash",
         "two\nlines",
         "@Variant(not really)",
+        "@@doubled",
+        "\"starts with a quote",
+        "bell\a then hex digits abc\x7f"
+        "0",
+        "tab\tand\rreturn",
         QString::fromUtf8("Moun (British) – ü 日本"),
         R"({"applicationPath":"","kind":"none","websiteURL":"https://example.com/?a=1,b=2"})",
     };
@@ -185,7 +195,8 @@ TEST(IniUserDefaults, AFailedWriteIsLoggedOnceAndKeptInMemory)
     defaults.setInteger("totalSlapCount", 2);
     defaults.flush();
     ASSERT_EQ(diagnostics.lines().size(), 1u);
-    EXPECT_EQ(diagnostics.lines().front(), "Could not save settings to " + folder.iniPath().toStdString());
+    EXPECT_EQ(diagnostics.lines().front(),
+              "Could not save settings to " + folder.iniPath().toStdString() + ": Not a directory");
     EXPECT_EQ(defaults.integerForKey("totalSlapCount"), 2);
 }
 
@@ -206,4 +217,71 @@ TEST(IniUserDefaults, AWriteReturnsBeforeItsSaveAndEveryLaterReaderSeesIt)
     const QByteArray saved = file.readAll();
     EXPECT_TRUE(saved.contains("step=199")) << saved.constData();
     EXPECT_TRUE(saved.contains("voicePack=yamete")) << saved.constData();
+}
+
+TEST(IniUserDefaults, KeysOfEveryShapeReadBackThroughQSettings)
+{
+    const std::map<QString, QString> texts = {
+        {"plain", "text"},
+        {"group/key", "in a section"},
+        {"General/key", "in a group called General"},
+        {"deep/er/key", "two levels"},
+        {"odd key=with;syntax", "value"},
+        {QString::fromUtf8("clé 日本"), "unicode key"},
+    };
+    ConfigFolder folder;
+    folder.writeIni(IniFileWriter::iniText(texts));
+    const QSettings reader(folder.iniPath(), QSettings::IniFormat);
+    EXPECT_EQ(reader.allKeys().size(), qsizetype(texts.size()));
+    for (const auto& [key, text] : texts)
+        EXPECT_EQ(reader.value(key), text) << key.toStdString();
+}
+
+// A start and a quit with the settings' filesystem full: the program used to replace Bonkly.ini by an
+// empty file and say nothing.
+TEST(IniUserDefaults, ANearlyFullDiskKeepsTheOldFileAndRetriesTheValues)
+{
+    RERUN_IN_PRIVATE_MOUNT_NAMESPACE();
+    struct Case
+    {
+        const char* name;
+        long freeBytes;
+    };
+    for (const Case& c : {Case{"no free block", 0}, Case{"one free block", 4096}}) {
+        SCOPED_TRACE(c.name);
+        ConfigFolder folder;
+        const QString settingsFolder = folder.path() + "/Bonkly";
+        ASSERT_EQ(PrivateMountNamespace::mountTmpfs(settingsFolder, 64 * 1024), std::nullopt);
+        // Larger than one block, like a file with a long web address in a slap rule.
+        const QByteArray old = "[General]\nonboardingComplete=true\ntotalSlapCount=41\nhardSlapAction=\"{"
+                               "\\\"websiteURL\\\":\\\"https://example.com/" +
+                               QByteArray(5000, 'p') + "\\\"}\"\n";
+        folder.writeIni(old);
+        ASSERT_EQ(PrivateMountNamespace::fill(settingsFolder, c.freeBytes), std::nullopt);
+
+        DiagnosticsCapture diagnostics;
+        {
+            IniUserDefaults defaults(folder.path());
+            ASSERT_EQ(defaults.integerForKey("totalSlapCount"), 41);
+            defaults.setBool("launchAtLogin", false);
+            defaults.setInteger("totalSlapCount", 42);
+        }
+        EXPECT_EQ(QFile(folder.iniPath()).size(), old.size());
+        ASSERT_TRUE(QFile::exists(folder.iniPath()));
+        QFile saved(folder.iniPath());
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), old);
+        EXPECT_EQ(diagnostics.lines(),
+                  std::vector<std::string>{"Could not save settings to " + folder.iniPath().toStdString() +
+                                           ": No space left on device"});
+        EXPECT_EQ(QDir(settingsFolder).entryList(QDir::Files | QDir::Hidden), (QStringList{"Bonkly.ini", "filler"}));
+
+        ASSERT_TRUE(QFile::remove(settingsFolder + "/filler"));
+        const IniUserDefaults next(folder.path());
+        EXPECT_EQ(next.integerForKey("totalSlapCount"), 42) << "the values kept in memory are saved once there is room";
+        EXPECT_EQ(next.boolForKey("onboardingComplete"), true);
+        EXPECT_EQ(next.boolForKey("launchAtLogin"), false);
+        EXPECT_TRUE(next.stringForKey("hardSlapAction")->endsWith("ppp\"}"));
+        EXPECT_EQ(diagnostics.lines().size(), 1u);
+    }
 }
