@@ -2,9 +2,11 @@
 #include "app/MachineEngineFactory.h"
 #include "app/MessageBoxAlertPresenter.h"
 #include "app/SingleInstance.h"
+#include "app/StandardStreams.h"
 #include "app/TerminationSignals.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -27,6 +29,8 @@ AppDelegate::Environment environment()
 
 int main(int argc, char** argv)
 {
+    StandardStreams::protect();
+    TerminationSignals::install();
     // Without any display the program still serves agent reactions and plays sounds.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -37,13 +41,13 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral(BONKLY_APP_ID));
     app.setQuitOnLastWindowClosed(false);
 
-    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    // Stopped before anything was opened: nothing to shut down.
+    if (TerminationSignals::isPending())
+        return 0;
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                            QDBusConnection::sessionBus());
     if (!instance.claim())
         return 0;
-
-    TerminationSignals terminationSignals;
-    QObject::connect(
-        &terminationSignals, &TerminationSignals::terminationRequested, &app, [] { QCoreApplication::quit(); });
 
     const AppDelegate::Environment paths = environment();
     const MachineEngineFactory::Roots roots{
@@ -51,6 +55,9 @@ int main(int argc, char** argv)
     AppDelegate delegate(paths, MachineEngineFactory(paths, roots), std::make_unique<MessageBoxAlertPresenter>());
     QObject::connect(&instance, &SingleInstance::showRequested, &delegate, &AppDelegate::showDashboard);
     delegate.applicationDidFinishLaunching();
+    TerminationSignals terminationSignals;
+    QObject::connect(
+        &terminationSignals, &TerminationSignals::terminationRequested, &app, [] { QCoreApplication::quit(); });
     const int status = app.exec();
     delegate.applicationWillTerminate();
     return status;

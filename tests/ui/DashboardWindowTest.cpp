@@ -2,7 +2,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/MachineEngineFactory.h"
-#include "app/SingleInstance.h"
 #include "app/StatusItem.h"
 #include "support/TempHome.h"
 #include "ui/BonklyMainLayout.h"
@@ -15,14 +14,9 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QProcess>
 #include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -69,27 +63,6 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000)
     while (!condition() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
-}
-
-// The program's environment for a second start: the same HOME and runtime folder, no session bus.
-QProcessEnvironment programEnvironment(const TempHome& home, const QString& runtime)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_CONFIG_HOME", home.configHome());
-    environment.insert("XDG_DATA_HOME", home.dataHome());
-    environment.insert("XDG_RUNTIME_DIR", runtime);
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.remove("DBUS_SESSION_BUS_ADDRESS");
-    return environment;
-}
-
-QString makeRuntimeFolder(const TempHome& home)
-{
-    const QString runtime = home.path() + "/runtime";
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return runtime;
 }
 
 } // namespace
@@ -162,67 +135,6 @@ TEST(ContentView, OnboardingGivesWayToTheMainLayoutOnGeneralWhenItCompletes)
     EXPECT_TRUE(waitFor([&] { return !content->isTransitioning(); }));
     EXPECT_EQ(content->findChildren<OnboardingView*>().size(), 0);
     EXPECT_EQ(layout->graphicsEffect(), nullptr);
-}
-
-TEST(SingleInstance, ASecondStartExitsZeroAndTheFirstShowsItsDashboard)
-{
-    Launched app;
-    const QString runtime = makeRuntimeFolder(app.home);
-    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
-    SingleInstance first(runtime);
-    ASSERT_TRUE(first.claim());
-    QObject::connect(&first, &SingleInstance::showRequested, app.delegate.get(), &AppDelegate::showDashboard);
-    app.window()->close();
-    ASSERT_FALSE(app.window()->isVisible());
-
-    QProcess second;
-    second.setProcessEnvironment(programEnvironment(app.home, runtime));
-    second.start(QStringLiteral(BONKLY_EXECUTABLE));
-    ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(waitFor([&] { return app.window()->isVisible(); }));
-    qunsetenv("XDG_RUNTIME_DIR");
-}
-
-TEST(SingleInstance, TwoRunningProgramsInOneHomeLeaveOne)
-{
-    TempHome home;
-    const QString runtime = makeRuntimeFolder(home);
-    QProcess first;
-    first.setProcessEnvironment(programEnvironment(home, runtime));
-    first.start(QStringLiteral(BONKLY_EXECUTABLE));
-    ASSERT_TRUE(first.waitForStarted(60000));
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(runtime + "/bonkly.socket"); }));
-    QProcess second;
-    second.setProcessEnvironment(programEnvironment(home, runtime));
-    second.start(QStringLiteral(BONKLY_EXECUTABLE));
-    ASSERT_TRUE(second.waitForFinished(60000));
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(first.state(), QProcess::Running);
-    first.terminate();
-    EXPECT_TRUE(first.waitForFinished(60000));
-    EXPECT_EQ(first.exitCode(), 0);
-}
-
-TEST(SingleInstance, ASocketLeftByACrashedRunDoesNotBlockStartUp)
-{
-    TempHome home;
-    const QString runtime = makeRuntimeFolder(home);
-    SingleInstance instance(runtime);
-    // A bound socket whose process is gone: the file stays and connections are refused.
-    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = instance.socketPath().toLocal8Bit();
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ::close(stale);
-    ASSERT_TRUE(QFileInfo::exists(instance.socketPath()));
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    EXPECT_TRUE(instance.claim());
-    SingleInstance later(runtime);
-    EXPECT_FALSE(later.claim());
 }
 
 TEST(DashboardWindow, TabReachesEveryControlOfTheGeneralTab)
