@@ -45,11 +45,15 @@ std::vector<ClipCache::Clip> ClipCache::clips(const QStringList& files)
     std::vector<Stamp> stamps(result.size());
     QStringList missing;
     std::vector<std::size_t> missingAt;
+    // A clip left out for room stays out while the same files are asked for (every settings change loads
+    // the pack again); in another load it may fit.
+    const bool sameFiles = files == m_lastFiles;
     for (qsizetype i = 0; i < files.size(); ++i) {
         const auto at = static_cast<std::size_t>(i);
         stamps[at] = stampOf(files[i]);
         const auto cached = m_entries.find(files[i]);
-        if (cached != m_entries.end() && cached->second.stamp == stamps[at] && stamps[at].size >= 0) {
+        if (cached != m_entries.end() && cached->second.stamp == stamps[at] && stamps[at].size >= 0 &&
+            (sameFiles || !cached->second.clip.leftOut)) {
             result[at] = cached->second.clip;
         } else if (!missing.contains(files[i])) {
             missing.append(files[i]);
@@ -86,11 +90,11 @@ std::vector<ClipCache::Clip> ClipCache::clips(const QStringList& files)
         result[at] = entry->second.clip;
     }
     leaveOutBeyondBound(files, result);
-    // A clip left out may fit in another load: it is not remembered.
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (result[static_cast<std::size_t>(i)].leftOut)
-            kept.erase(files[i]);
+            kept[files[i]].clip = result[static_cast<std::size_t>(i)];
     }
+    m_lastFiles = files;
     // The clips of files no longer asked for are freed here (voices still playing them keep their own share).
     m_entries = std::move(kept);
     return result;

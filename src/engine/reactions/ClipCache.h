@@ -65,6 +65,7 @@ private:
     const AudioOutput& m_output;
     const std::size_t m_maximumBytes;
     std::unordered_map<QString, Entry> m_entries;
+    QStringList m_lastFiles;
     // Kept between loads: starting threads for every load cost more than decoding a short pack.
     mutable QThreadPool m_workers;
 };

@@ -77,12 +77,18 @@ void overwriteKeepingTimes(const QString& path, const QByteArray& contents)
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
-// Writes `contents` beside the file and renames it into place with the old times, as `rsync -t` does.
+// Writes `contents` beside the file with the file's times and renames it into place, as `rsync -t` does.
 void replaceKeepingTimes(const QString& path, const QByteArray& contents)
 {
+    struct stat before = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
     const QString temporary = path + ".tmp";
-    QFile::copy(path, temporary);
-    overwriteKeepingTimes(temporary, contents);
+    QFile file(temporary);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(contents), contents.size());
+    file.close();
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(temporary).constData(), times, 0), 0);
     ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()), 0);
 }
 
@@ -332,5 +338,8 @@ TEST(AudioPlayerDiscovery, APackBeyondTheMemoryBoundLeavesOutTheClipsThatDoNotFi
         player->loadPack(VoicePack(c.pack));
         EXPECT_EQ(folders.output.loaded, c.loaded);
         EXPECT_EQ(capture.lines(), c.lines);
+        folders.output.clearDecoded();
+        player->loadPack(VoicePack(c.pack));
+        EXPECT_TRUE(folders.output.decoded().empty()) << "loading the same pack again decodes nothing";
     }
 }
