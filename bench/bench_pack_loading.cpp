@@ -1,6 +1,7 @@
 // Voice-pack loading as the settings application sees it: listing the packs and loading the chosen one with
 // nothing changed (every settings change does this on the main thread), loading each built-in pack when it is
-// not in memory, and loading a user pack of ten 60-second WAV files, with the memory its decoded audio takes.
+// not in memory, and loading a user pack of ten 60-second WAV files, with the memory its decoded audio takes,
+// and a pack past the memory bound of one load.
 #include "common/MonotonicClock.h"
 #include "engine/reactions/AudioPlayer.h"
 #include "platform/audio/AudioDecoder.h"
@@ -35,6 +36,23 @@ QByteArray littleEndian(quint32 value, int bytes)
 {
     value = qToLittleEndian(value);
     return QByteArray(reinterpret_cast<const char*>(&value), bytes);
+}
+
+// An 8 kHz mono file of `seconds`: small on disk, a full minute (11.5 MB) once decoded.
+void writeLowRateClip(const QString& path, int seconds)
+{
+    constexpr int rate = 8000;
+    QByteArray samples(qsizetype(rate) * seconds * 2, Qt::Uninitialized);
+    auto* out = reinterpret_cast<qint16*>(samples.data());
+    for (qsizetype i = 0; i < samples.size() / 2; ++i)
+        out[i] = qToLittleEndian(static_cast<qint16>(8000.0 * std::sin(double(i) * 0.05)));
+    const QByteArray header = "RIFF" + littleEndian(36 + samples.size(), 4) + "WAVEfmt " + littleEndian(16, 4) +
+                              littleEndian(1, 2) + littleEndian(1, 2) + littleEndian(rate, 4) +
+                              littleEndian(rate * 2, 4) + littleEndian(2, 2) + littleEndian(16, 2) + "data" +
+                              littleEndian(samples.size(), 4);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(header + samples);
 }
 
 // A CD-format file (44.1 kHz, 16-bit stereo), so loading it resamples as a typical user file does.
@@ -164,6 +182,31 @@ void BM_LoadTenLongClips(benchmark::State& state)
     state.counters["decoded_MB"] = decoded / 1e6;
 }
 BENCHMARK(BM_LoadTenLongClips)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A pack of 64 clips of 70 seconds, 737 MB once decoded: what one load keeps and takes at its peak stays
+// near the bound of one pack (512 MiB), whatever the pack holds.
+void BM_LoadPackPastTheMemoryBound(benchmark::State& state)
+{
+    constexpr int clips = 64;
+    Folders folders;
+    const QString folder = AudioPlayer::voicePacksDirectory(folders.dataHome()) + "/oversized";
+    QDir().mkpath(folder);
+    for (int i = 0; i < clips; ++i)
+        writeLowRateClip(folder + QString("/take %1.wav").arg(i + 1), 70);
+    const auto player = folders.player();
+    for (auto _ : state) {
+        player->loadPack(VoicePack("pain"));
+        const long long before = statusBytes("VmRSS");
+        resetPeak();
+        const double start = steadyNow();
+        player->loadPack(VoicePack("oversized"));
+        state.SetIterationTime(steadyNow() - start);
+        state.counters["peak_MB"] = double(statusBytes("VmHWM") - before) / 1e6;
+        state.counters["kept_MB"] = double(statusBytes("VmRSS") - before) / 1e6;
+        state.counters["bound_MB"] = double(ClipCache::maximumBytes) / 1e6;
+    }
+}
+BENCHMARK(BM_LoadPackPastTheMemoryBound)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

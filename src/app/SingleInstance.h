@@ -1,15 +1,17 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
 
 class QLocalServer;
 
-// Keeps the program to one instance per user. The first claims the application's name on the session
-// bus (and serves org.freedesktop.Application there) or, without a bus, a local socket in the user's
-// runtime folder; a later start asks the first to show its dashboard and steps aside. A socket left by a
-// crashed run refuses connections and is replaced. Main thread.
+// Keeps the program to one instance per user. The one authority is a lock on a file in the user's runtime
+// folder, held by the first start for its whole life and let go by the kernel however it ends, so a first
+// start without a session bus and a later one with a bus still find each other. The instance serves "show
+// the dashboard" on a local socket beside the lock and, with a bus, as org.freedesktop.Application under
+// the application's name; a later start asks it through either and steps aside. Main thread.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -19,13 +21,14 @@ public:
     static constexpr const char* serviceName = "org.bonkly.Bonkly";
     static constexpr const char* objectPath = "/org/bonkly/Bonkly";
 
-    // `runtimeFolder` holds the socket when there is no session bus.
-    explicit SingleInstance(QString runtimeFolder, QObject* parent = nullptr);
+    // `runtimeFolder` holds the lock and the socket; `bus` is the session bus, or not connected without one.
+    SingleInstance(QString runtimeFolder, QDBusConnection bus, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // True when this process is now the one instance; false when another runs and was asked to show itself.
     bool claim();
     QString socketPath() const;
+    QString lockPath() const;
 
 public slots:
     // org.freedesktop.Application: another start, a launcher or the desktop asks for the window.
@@ -35,11 +38,23 @@ signals:
     void showRequested();
 
 private:
+    enum class Lock
+    {
+        taken,
+        heldByAnother,
+        unavailable
+    };
+
+    Lock takeLock();
     bool claimBusName();
-    bool claimSocket();
+    void listen();
+    void askInstanceToShow();
     bool askSocketOwnerToShow() const;
+    bool askBusOwnerToShow();
     void serveConnection();
 
     QString m_runtimeFolder;
+    QDBusConnection m_bus;
+    int m_lock = -1;
     QLocalServer* m_server = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 
@@ -16,20 +17,18 @@ constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 } // namespace
 
+int TerminationSignals::s_readEnd = -1;
 int TerminationSignals::s_writeEnd = -1;
 
-TerminationSignals::TerminationSignals(QObject* parent)
-    : QObject(parent)
+void TerminationSignals::install()
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
         Diagnostics::log(std::string("Could not watch for termination signals: ") + std::strerror(errno));
         return;
     }
-    m_readEnd = ends[0];
+    s_readEnd = ends[0];
     s_writeEnd = ends[1];
-    m_notifier = new QSocketNotifier(m_readEnd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
 
     struct sigaction action = {};
     action.sa_handler = &TerminationSignals::handle;
@@ -45,15 +44,33 @@ TerminationSignals::TerminationSignals(QObject* parent)
     }
 }
 
+bool TerminationSignals::isPending()
+{
+    if (s_readEnd < 0)
+        return false;
+    pollfd readable = {s_readEnd, POLLIN, 0};
+    return ::poll(&readable, 1, 0) > 0;
+}
+
+TerminationSignals::TerminationSignals(QObject* parent)
+    : QObject(parent)
+{
+    if (s_readEnd < 0)
+        return;
+    m_notifier = new QSocketNotifier(s_readEnd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
+}
+
 TerminationSignals::~TerminationSignals()
 {
-    if (m_readEnd < 0)
+    if (s_readEnd < 0)
         return;
     for (const int signalNumber : handledSignals)
         std::signal(signalNumber, SIG_IGN);
     ::close(s_writeEnd);
-    ::close(m_readEnd);
+    ::close(s_readEnd);
     s_writeEnd = -1;
+    s_readEnd = -1;
 }
 
 void TerminationSignals::handle(int signalNumber)
@@ -68,7 +85,7 @@ void TerminationSignals::readPending()
 {
     unsigned char bytes[16];
     ssize_t count;
-    while ((count = ::read(m_readEnd, bytes, sizeof bytes)) > 0) {
+    while ((count = ::read(s_readEnd, bytes, sizeof bytes)) > 0) {
         for (ssize_t i = 0; i < count; ++i)
             emit terminationRequested(bytes[i]);
     }

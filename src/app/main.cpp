@@ -2,10 +2,12 @@
 #include "app/MachineEngineFactory.h"
 #include "app/MessageBoxAlertPresenter.h"
 #include "app/SingleInstance.h"
+#include "app/StandardStreams.h"
 #include "app/TerminationSignals.h"
 #include "app/TrayHostCheck.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -28,6 +30,8 @@ AppDelegate::Environment environment()
 
 int main(int argc, char** argv)
 {
+    StandardStreams::protect();
+    TerminationSignals::install();
     // Without any display the program still serves agent reactions and plays sounds.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -38,13 +42,13 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral(BONKLY_APP_ID));
     app.setQuitOnLastWindowClosed(false);
 
-    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    // Stopped before anything was opened: nothing to shut down.
+    if (TerminationSignals::isPending())
+        return 0;
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                            QDBusConnection::sessionBus());
     if (!instance.claim())
         return 0;
-
-    TerminationSignals terminationSignals;
-    QObject::connect(
-        &terminationSignals, &TerminationSignals::terminationRequested, &app, [] { QCoreApplication::quit(); });
 
     const AppDelegate::Environment paths = environment();
     const MachineEngineFactory::Roots roots{
@@ -54,6 +58,9 @@ int main(int argc, char** argv)
     delegate.applicationDidFinishLaunching();
     TrayHostCheck trayHostCheck;
     trayHostCheck.start();
+    TerminationSignals terminationSignals;
+    QObject::connect(
+        &terminationSignals, &TerminationSignals::terminationRequested, &app, [] { QCoreApplication::quit(); });
     const int status = app.exec();
     delegate.applicationWillTerminate();
     return status;

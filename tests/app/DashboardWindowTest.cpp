@@ -1,7 +1,6 @@
 #include "app/DashboardWindow.h"
 
 #include "app/AppDelegate.h"
-#include "app/SingleInstance.h"
 #include "app/StatusItem.h"
 #include "support/ProgramHome.h"
 #include "support/RecordingAlertPresenter.h"
@@ -15,16 +14,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLocalServer>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -46,27 +40,6 @@ struct Launched
     const TempHome& home = program.home();
     std::unique_ptr<AppDelegate> delegate;
 };
-
-// The program's environment for a second start: the same HOME and runtime folder, no session bus.
-QProcessEnvironment programEnvironment(const TempHome& home, const QString& runtime)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_CONFIG_HOME", home.configHome());
-    environment.insert("XDG_DATA_HOME", home.dataHome());
-    environment.insert("XDG_RUNTIME_DIR", runtime);
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.remove("DBUS_SESSION_BUS_ADDRESS");
-    return environment;
-}
-
-QString makeRuntimeFolder(const TempHome& home)
-{
-    const QString runtime = home.path() + "/runtime";
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return runtime;
-}
 
 } // namespace
 
@@ -123,67 +96,6 @@ TEST(DashboardWindow, DraggingTheTopStripMovesTheWindowAndDraggingBelowDoesNot)
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(360, 340));
     QCoreApplication::processEvents();
     EXPECT_EQ(window->pos(), dragged);
-}
-
-TEST(SingleInstance, ASecondStartExitsZeroAndTheFirstShowsItsDashboard)
-{
-    Launched app;
-    const QString runtime = makeRuntimeFolder(app.home);
-    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
-    SingleInstance first(runtime);
-    ASSERT_TRUE(first.claim());
-    QObject::connect(&first, &SingleInstance::showRequested, app.delegate.get(), &AppDelegate::showDashboard);
-    app.window()->close();
-    ASSERT_FALSE(app.window()->isVisible());
-
-    QProcess second;
-    second.setProcessEnvironment(programEnvironment(app.home, runtime));
-    second.start(QStringLiteral(BONKLY_EXECUTABLE));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.window()->isVisible(); }, 60000));
-    qunsetenv("XDG_RUNTIME_DIR");
-}
-
-TEST(SingleInstance, TwoRunningProgramsInOneHomeLeaveOne)
-{
-    TempHome home;
-    const QString runtime = makeRuntimeFolder(home);
-    QProcess first;
-    first.setProcessEnvironment(programEnvironment(home, runtime));
-    first.start(QStringLiteral(BONKLY_EXECUTABLE));
-    ASSERT_TRUE(first.waitForStarted(60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(runtime + "/bonkly.socket"); }, 60000));
-    QProcess second;
-    second.setProcessEnvironment(programEnvironment(home, runtime));
-    second.start(QStringLiteral(BONKLY_EXECUTABLE));
-    ASSERT_TRUE(second.waitForFinished(60000));
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(first.state(), QProcess::Running);
-    first.terminate();
-    EXPECT_TRUE(first.waitForFinished(60000));
-    EXPECT_EQ(first.exitCode(), 0);
-}
-
-TEST(SingleInstance, ASocketLeftByACrashedRunDoesNotBlockStartUp)
-{
-    TempHome home;
-    const QString runtime = makeRuntimeFolder(home);
-    SingleInstance instance(runtime);
-    // A bound socket whose process is gone: the file stays and connections are refused.
-    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = instance.socketPath().toLocal8Bit();
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ::close(stale);
-    ASSERT_TRUE(QFileInfo::exists(instance.socketPath()));
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    EXPECT_TRUE(instance.claim());
-    SingleInstance later(runtime);
-    EXPECT_FALSE(later.claim());
 }
 
 TEST(DashboardWindow, TabReachesEveryControlOfTheGeneralTab)

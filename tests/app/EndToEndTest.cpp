@@ -6,13 +6,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +98,15 @@ QByteArray post(const QByteArray& body)
         answer += socket.readAll();
     }
     return answer + socket.readAll();
+}
+
+// True once the process holds an eventfd, as an event loop's wake-up.
+bool hasEventDescriptor(const QString& descriptorFolder)
+{
+    const QFileInfoList descriptors = QDir(descriptorFolder).entryInfoList(QDir::System | QDir::NoDotAndDotDot);
+    return std::any_of(descriptors.begin(), descriptors.end(), [](const QFileInfo& descriptor) {
+        return descriptor.symLinkTarget().endsWith("anon_inode:[eventfd]");
+    });
 }
 
 bool portIsFree()
@@ -263,4 +276,76 @@ TEST(Program, SaysNothingOfATrayHostThatStartsJustAfterIt)
     EXPECT_FALSE(program.stderrText().contains("No system tray found")) << program.stderrText().toStdString();
     trayer.kill();
     trayer.waitForFinished(generousWaitMs);
+}
+
+TEST(Program, AStandardStreamClosedAtStartIsNotTakenByAFileOfTheProgram)
+{
+    TempHome home;
+    RunningProgram program(home, [] { ::close(STDERR_FILENO); });
+    ASSERT_TRUE(program.process().waitForStarted(generousWaitMs));
+    const QString runtime = home.path() + "/runtime";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(runtime + "/bonkly.socket"); }, generousWaitMs));
+    const QString stream = QString("/proc/%1/fd/2").arg(program.process().processId());
+    EXPECT_EQ(QFileInfo(stream).symLinkTarget(), "/dev/null") << "diagnostic lines would go into whatever took it";
+
+    ::kill(pid_t(program.process().processId()), SIGTERM);
+    ASSERT_TRUE(program.process().waitForFinished(generousWaitMs));
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process().exitCode(), 0);
+}
+
+TEST(Program, AReaderOfItsOutputThatGoesAwayDoesNotEndIt)
+{
+    TempHome home;
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]); // as `bonkly 2>&1 | head -1` once head has its line
+    const int writeEnd = ends[1];
+    RunningProgram program(home, [writeEnd] {
+        ::dup2(writeEnd, STDOUT_FILENO);
+        ::dup2(writeEnd, STDERR_FILENO);
+    });
+    ASSERT_TRUE(program.process().waitForStarted(generousWaitMs));
+    ::close(writeEnd);
+    const QString settings = home.configHome() + "/Bonkly/Bonkly.ini";
+    const QString runtime = home.path() + "/runtime";
+    // Start-up writes to stderr and stores the launch-at-login setting.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return program.process().state() == QProcess::NotRunning ||
+                   (QFileInfo::exists(runtime + "/bonkly.socket") && QFileInfo(settings).size() > 0);
+        },
+        generousWaitMs));
+    ASSERT_EQ(program.process().state(), QProcess::Running) << "ended by a broken pipe";
+
+    ::kill(pid_t(program.process().processId()), SIGTERM);
+    ASSERT_TRUE(program.process().waitForFinished(generousWaitMs));
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process().exitCode(), 0);
+    EXPECT_TRUE(IniUserDefaults(home.configHome()).textForKey(QStringLiteral("launchAtLogin"))) << "the saved settings";
+}
+
+TEST(Program, ASignalInItsFirstMillisecondsStopsItInOrder)
+{
+    // From the moment its own code runs: the loader's work before main is beyond any program's reach. The
+    // application object makes its event loop's wake-up descriptor early in main; the signals come from then
+    // on, spread over the time start-up once took before the handlers were in place.
+    constexpr int tries = 20;
+    constexpr int spreadMs = 100;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        const int delayUs = attempt * spreadMs * 1000 / tries;
+        SCOPED_TRACE(delayUs);
+        TempHome home;
+        RunningProgram program(home);
+        ASSERT_TRUE(program.process().waitForStarted(generousWaitMs));
+        const QString descriptors = QString("/proc/%1/fd").arg(program.process().processId());
+        const QDeadlineTimer deadline(generousWaitMs);
+        while (!hasEventDescriptor(descriptors) && !deadline.hasExpired())
+            ::usleep(100);
+        ::usleep(useconds_t(delayUs));
+        ::kill(pid_t(program.process().processId()), attempt % 2 ? SIGTERM : SIGINT);
+        ASSERT_TRUE(program.process().waitForFinished(generousWaitMs));
+        EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit) << program.stderrText().toStdString();
+        EXPECT_EQ(program.process().exitCode(), 0) << program.stderrText().toStdString();
+    }
 }

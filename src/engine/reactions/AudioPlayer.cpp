@@ -59,13 +59,14 @@ AudioPlayer::AudioPlayer(const QString& resourceFolder,
                          const QString& home,
                          AudioOutput& output,
                          const MonotonicClock& clock,
-                         RandomIndex randomIndex)
+                         RandomIndex randomIndex,
+                         std::size_t maximumPackBytes)
     : m_lastSlapTime(-std::numeric_limits<double>::infinity())
     , m_output(output)
     , m_clock(clock)
     , m_randomIndex(std::move(randomIndex))
     , m_scanner([](const QString& fileName) { return isAudioFile(fileName); })
-    , m_clips(output)
+    , m_clips(output, maximumPackBytes)
 {
     m_voicePacksDirectory = cleanAbsolute(voicePacksDirectory(dataHome));
     QDir().mkpath(m_voicePacksDirectory);
@@ -258,14 +259,16 @@ QStringList AudioPlayer::announcerFiles(const QStringList& scanned) const
 
 void AudioPlayer::loadPlayers(const QStringList& packFiles, const QStringList& announcerFiles)
 {
-    const std::vector<ClipCache::Clip> clips = m_clips.clips(packFiles + announcerFiles);
+    const QStringList files = packFiles + announcerFiles;
+    const std::vector<ClipCache::Clip> clips = m_clips.clips(files);
     std::vector<std::shared_ptr<const AudioClip>> loaded;
     for (const ClipCache::Clip& clip : clips)
         loaded.push_back(clip.clip);
-    for (qsizetype i = 0; i < packFiles.size(); ++i) {
-        if (!clips[static_cast<std::size_t>(i)].clip)
-            log("Failed to load " + QFileInfo(packFiles[i]).fileName() + ": " +
-                clips[static_cast<std::size_t>(i)].error);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const ClipCache::Clip& clip = clips[static_cast<std::size_t>(i)];
+        // An announcer that fails to decode is skipped silently, but one left out for room is named.
+        if (!clip.clip && (i < packFiles.size() || clip.leftOut))
+            log("Failed to load " + QFileInfo(files[i]).fileName() + ": " + clip.error);
     }
     // The announcers follow the pack's own clips; the same clips split differently are other players.
     loaded.insert(loaded.begin() + packFiles.size(), nullptr);

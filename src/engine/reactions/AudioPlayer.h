@@ -43,13 +43,14 @@ public:
 
     // Searches the resource folder (left out when empty), the voice-packs folder below dataHome (created
     // here), home/Music/Bonkly and home/Desktop/thudbox/audio, then loads "sexy". The output and the clock
-    // must outlive the player.
+    // must outlive the player. A pack's clips together take at most `maximumPackBytes` of decoded sound.
     AudioPlayer(const QString& resourceFolder,
                 const QString& dataHome,
                 const QString& home,
                 AudioOutput& output,
                 const MonotonicClock& clock,
-                RandomIndex randomIndex = systemRandomIndex());
+                RandomIndex randomIndex = systemRandomIndex(),
+                std::size_t maximumPackBytes = ClipCache::maximumBytes);
     ~AudioPlayer() = default;
     AudioPlayer(const AudioPlayer&) = delete;
     AudioPlayer& operator=(const AudioPlayer&) = delete;

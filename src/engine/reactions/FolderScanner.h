@@ -9,8 +9,9 @@
 #include <unordered_map>
 
 // Lists the files below folders, recursively, skipping hidden entries and symbolic links. A folder's own
-// listing is kept and reused while the folder's modification time stays the same (adding, removing or
-// renaming an entry changes it), so scanning unchanged folders costs one status read per folder. Main thread.
+// listing is kept and reused while the folder's modification time, change time and inode stay the same
+// (adding, removing or renaming an entry changes the first two; a tool that puts the modification time back
+// cannot set the change time), so scanning unchanged folders costs one status read per folder. Main thread.
 class FolderScanner
 {
 public:
@@ -25,13 +26,23 @@ public:
     void forgetUnvisited();
 
 private:
-    struct Listing
+    struct Stamp
     {
         std::int64_t modified = 0; // nanoseconds
-        bool settled = false;      // older than the clock's resolution, so no later change can hide behind it
-        QStringList entries;       // kept files and sub-folders, in name order
+        std::int64_t changed = 0;  // nanoseconds
+        std::uintmax_t device = 0;
+        std::uintmax_t inode = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Listing
+    {
+        Stamp stamp;
+        bool settled = false; // changed long enough ago that no later change can hide behind it
+        QStringList entries;  // kept files and sub-folders, in name order
         QList<bool> isFolder;
     };
+
+    QStringList filesNamedOutsideUtf8(const QString& folder) const;
 
     Filter m_keep;
     std::unordered_map<QString, Listing> m_listings;

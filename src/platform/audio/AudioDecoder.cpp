@@ -69,6 +69,11 @@ const AVInputFormat* demuxerFor(const QString& filePath)
 
 FormatPtr openFile(const QString& filePath, QString* error)
 {
+    // The name came from a folder listing that could not read it: there is no way to open it by that name.
+    if (filePath.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(filePath)) {
+        *error = "the file name is not valid UTF-8";
+        return nullptr;
+    }
     const AVInputFormat* demuxer = demuxerFor(filePath);
     if (!demuxer) {
         *error = "unsupported file type";
@@ -222,7 +227,9 @@ bool drainDecoder(AVCodecContext* decoder,
 {
     while (clip.frameCount() < maximumFrames) {
         const int result = avcodec_receive_frame(decoder, frame);
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+        // The decoder drops what is left of a damaged packet (a WAV file cut inside a sample) after handing
+        // over its whole frames; those still play.
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF || result == AVERROR_INVALIDDATA)
             return true;
         if (result < 0) {
             *error = describe(result);

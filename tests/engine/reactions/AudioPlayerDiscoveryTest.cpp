@@ -5,9 +5,15 @@
 #include "support/TempHome.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -27,10 +33,17 @@ struct Folders
             writeClip(home.filePath(clip));
     }
 
-    std::unique_ptr<AudioPlayer> player(const QString& resourceFolder = "app/resources")
+    std::unique_ptr<AudioPlayer> player(const QString& resourceFolder = "app/resources",
+                                        std::size_t maximumPackBytes = ClipCache::maximumBytes)
     {
         return std::make_unique<AudioPlayer>(
-            home.filePath(resourceFolder), home.dataHome(), home.path(), output, clock, [](int) { return 0; });
+            home.filePath(resourceFolder),
+            home.dataHome(),
+            home.path(),
+            output,
+            clock,
+            [](int) { return 0; },
+            maximumPackBytes);
     }
 
     // The file names of `files`, relative to HOME.
@@ -49,6 +62,34 @@ QStringList rawValues(const QList<VoicePack>& packs)
     for (const VoicePack& pack : packs)
         values.append(pack.rawValue());
     return values;
+}
+
+// Writes `contents` over the file in place and puts its modification time back, as `cp -p` does.
+void overwriteKeepingTimes(const QString& path, const QByteArray& contents)
+{
+    struct stat before = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(contents), contents.size());
+    file.close();
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// Writes `contents` beside the file with the file's times and renames it into place, as `rsync -t` does.
+void replaceKeepingTimes(const QString& path, const QByteArray& contents)
+{
+    struct stat before = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    const QString temporary = path + ".tmp";
+    QFile file(temporary);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(contents), contents.size());
+    file.close();
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(temporary).constData(), times, 0), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()), 0);
 }
 
 } // namespace
@@ -221,5 +262,84 @@ TEST(AudioPlayerDiscovery, ComboPackLoadsAnnouncersInGroupOrder)
         player->loadPack(VoicePack(c.pack));
         EXPECT_EQ(folders.output.loaded, c.loaded);
         EXPECT_EQ(capture.lines(), std::vector<std::string>{c.line}) << "a broken announcer is skipped silently";
+    }
+}
+
+TEST(AudioPlayerDiscovery, AClipReplacedWithItsTimesPutBackIsDecodedAgain)
+{
+    struct Case
+    {
+        const char* name;
+        void (*replace)(const QString&, const QByteArray&);
+    };
+    const Case cases[] = {{"written over in place", overwriteKeepingTimes},
+                          {"renamed into place", replaceKeepingTimes}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folders folders({resources + "pain/a.wav", resources + "pain/b.wav"});
+        const auto player = folders.player();
+        player->loadPack(VoicePack("pain"));
+        folders.output.clearDecoded();
+
+        // Past the file system's clock tick, so the change time can tell the copy from the original.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const QString clip = folders.home.filePath(resources + "pain/a.wav");
+        QFile original(clip);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        QByteArray other = original.readAll();
+        original.close();
+        other.replace(other.size() - 160, 160, QByteArray(160, '\x10')); // other sound, same size
+        c.replace(clip, other);
+        player->loadPack(VoicePack("pain"));
+        EXPECT_EQ(folders.output.decoded(), std::vector<QString>{"a.wav"});
+    }
+}
+
+TEST(AudioPlayerDiscovery, AClipWhoseNameIsNotUtf8IsSkippedWithTheFailureLine)
+{
+    Folders folders({resources + "pain/a.wav"});
+    const QByteArray folder = QFile::encodeName(folders.home.filePath(resources + "pain"));
+    ASSERT_TRUE(QFile::copy(folders.home.filePath(resources + "pain/a.wav"),
+                            folders.home.filePath(resources + "pain/copy.wav")));
+    ASSERT_EQ(::rename(folder + "/copy.wav", folder + "/b\xff\xfe.wav"), 0);
+    const auto player = folders.player();
+    DiagnosticsCapture capture;
+    player->loadPack(VoicePack("pain"));
+    EXPECT_EQ(capture.lines(),
+              (std::vector<std::string>{"Failed to load b\uFFFD\uFFFD.wav: the file name is not valid UTF-8",
+                                        "Loaded 1 sounds for 'Pain'"}));
+}
+
+TEST(AudioPlayerDiscovery, APackBeyondTheMemoryBoundLeavesOutTheClipsThatDoNotFit)
+{
+    Folders folders({resources + "pain/a.wav",
+                     resources + "pain/b.wav",
+                     resources + "pain/c.wav",
+                     resources + "audio/1_go.wav",
+                     resources + "combo/hit.wav"});
+    // A clip of the fixture is 480 frames once converted: 1920 bytes.
+    const auto player = folders.player("app/resources", 2 * 1920 + 100);
+    struct Case
+    {
+        const char* pack;
+        std::vector<QString> loaded;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"pain",
+         {"a.wav", "b.wav"},
+         {"Failed to load c.wav: the pack's sounds would take more than 0 MB", "Loaded 2 sounds for 'Pain'"}},
+        {"comboHit", {"hit.wav", "1_go.wav"}, {"Loaded 1 sounds for 'Combo Hit' + 1 combo clips"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pack);
+        folders.output.loaded.clear();
+        DiagnosticsCapture capture;
+        player->loadPack(VoicePack(c.pack));
+        EXPECT_EQ(folders.output.loaded, c.loaded);
+        EXPECT_EQ(capture.lines(), c.lines);
+        folders.output.clearDecoded();
+        player->loadPack(VoicePack(c.pack));
+        EXPECT_TRUE(folders.output.decoded().empty()) << "loading the same pack again decodes nothing";
     }
 }

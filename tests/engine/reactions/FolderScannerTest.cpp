@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,4 +48,23 @@ TEST(FolderScanner, ReusedListingsStillSeeAddedAndRemovedFiles)
     EXPECT_EQ(scan(scanner, root), (QStringList{root + "/a.wav", root + "/sub/b.wav", root + "/sub/c.wav"}))
         << "a folder changed since its listing is read again";
     EXPECT_TRUE(scan(scanner, home.filePath("missing")).isEmpty());
+}
+
+TEST(FolderScanner, AFolderWhoseModificationTimeWasPutBackIsReadAgain)
+{
+    TempHome home;
+    const QString root = home.filePath("clips");
+    home.writeFile("clips/a.wav", "a");
+    age(root);
+    struct stat aged = {};
+    ASSERT_EQ(::stat(QFile::encodeName(root).constData(), &aged), 0);
+    FolderScanner scanner([](const QString& name) { return name.endsWith(".wav"); });
+    // Settled: read long enough after its last change.
+    ::sleep(3);
+    EXPECT_EQ(scan(scanner, root), QStringList{root + "/a.wav"});
+
+    home.writeFile("clips/b.wav", "b");
+    const timespec times[2] = {aged.st_atim, aged.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(root).constData(), times, 0), 0); // as tar or rsync -t do
+    EXPECT_EQ(scan(scanner, root), (QStringList{root + "/a.wav", root + "/b.wav"}));
 }

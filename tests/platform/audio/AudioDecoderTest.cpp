@@ -194,3 +194,39 @@ TEST(AudioDecoder, OddFilesDecodeToFiniteSoundOfTheRightLength)
     const std::vector<std::int16_t> expected = {16384, 16384, 0, 0, 0, 0, 0, 0, -16384, -16384};
     EXPECT_EQ(notNumbers->samples, expected) << "samples that are not numbers become silence";
 }
+
+TEST(AudioDecoder, AWavFileCutMidSamplePlaysEveryWholeFrameBeforeTheCut)
+{
+    QTemporaryDir dir;
+    constexpr int frames = 1000;
+    const QByteArray whole = wavFile(AudioClip::sampleRate, frames);
+    const qsizetype header = whole.size() - frames * 2;
+    QByteArray stereo = whole;
+    // The same bytes read as two channels, so a frame is four bytes.
+    const quint32 stereoByteRate = qToLittleEndian(quint32(AudioClip::sampleRate * 4));
+    stereo[22] = 2;
+    stereo.replace(28, 4, QByteArray(reinterpret_cast<const char*>(&stereoByteRate), 4));
+    stereo[32] = 4;
+    struct Case
+    {
+        const char* name;
+        QByteArray contents;
+        std::size_t frames;
+    };
+    const Case cases[] = {
+        {"mono, header promising more", whole.first(header + 2 * 600 + 1), 600},
+        {"mono, data size odd",
+         whole.first(header + 2 * 600 + 1).replace(header - 4, 4, QByteArray("\xB1\x04\0\0", 4)),
+         600},
+        {"stereo, cut inside a frame", stereo.first(header + 4 * 300 + 3), 300},
+        {"three frames and a half", whole.first(header + 7), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const auto clip = AudioDecoder::decode(writeFile(dir, "cut.wav", c.contents), &error);
+        ASSERT_TRUE(clip) << error.toStdString();
+        EXPECT_EQ(clip->frameCount(), c.frames);
+        EXPECT_GT(peak(*clip), 0.0f);
+    }
+}
