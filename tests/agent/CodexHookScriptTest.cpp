@@ -918,6 +918,22 @@ TEST_F(CodexHookScriptTest, OneDeadlineCoversTheLockAndTheSend)
     EXPECT_LT(elapsed, runLimitMs);
 }
 
+TEST_F(CodexHookScriptTest, APayloadThatNeverEndsCostsOnlyTheTimeForReading)
+{
+    QProcess process;
+    startScript(process, "UserPromptSubmit");
+    QElapsedTimer clock;
+    clock.start();
+    process.write(R"({"prompt":"and then)");
+    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_LT(clock.elapsed(), runLimitMs);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardOutput(), QByteArray());
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(server.requests()[0].body).object()["variant"].toString(), "prompt");
+}
+
 TEST_F(CodexHookScriptTest, LargePayloadsAreClassifiedWithinTheDeadline)
 {
     QByteArray lines;
