@@ -77,7 +77,7 @@ def write_atomically(path, data):
             os.unlink(temporary)
         except OSError:
             pass
-        if isinstance(error, Expired):
+        if not isinstance(error, Exception):
             raise
         return False
 
@@ -339,6 +339,7 @@ def first_integer(text):
         return None
     index = min(found)
     end = index
+    # int() refuses more than 4300 digits; no exit code comes near that.
     while end < len(text) and end - index < 4000 and "0" <= text[end] <= "9":
         end += 1
     start = index - 1 if index > 0 and text[index - 1] == "-" else index
