@@ -112,6 +112,8 @@ COMBINED_CHARS = 512 * 1024
 MAX_TEXTS = 20000
 # The agent records a command's outcome in its session transcript just before the hook runs.
 TRANSCRIPT_TAIL_BYTES = 2 * 1024 * 1024
+# How far back the beginning of a record longer than the tail is looked for.
+TRANSCRIPT_LINE_BYTES = 32 * 1024 * 1024
 LOCK_WAIT_SECONDS = 1.0
 # For the whole exchange with the server: connecting, sending and reading the reply.
 SEND_DEADLINE_SECONDS = 0.35
@@ -395,10 +397,44 @@ def integer_or_none(value):
     return None
 
 
+def line_start_before(fd, end):
+    # Where the line that holds offset `end` begins, looking back at most TRANSCRIPT_LINE_BYTES.
+    at = end
+    while at > 0 and end - at < TRANSCRIPT_LINE_BYTES:
+        step = min(at, 1024 * 1024)
+        os.lseek(fd, at - step, os.SEEK_SET)
+        newline = os.read(fd, step).rfind(b"\n")
+        if newline >= 0:
+            return at - step + newline + 1
+        at -= step
+    return at if at == 0 else None
+
+
+def code_of_long_record(fd, tail_start, fragment, call):
+    # A record longer than the tail: its end is the tail's first fragment, its beginning lies before the
+    # tail. The item's id and kind stand at one of the two ends, around the long output.
+    start = line_start_before(fd, tail_start)
+    if start is None:
+        return None
+    os.lseek(fd, start, os.SEEK_SET)
+    ends = os.read(fd, 64 * 1024) + b"\n" + fragment[-64 * 1024:]
+    if b'"type":"item_completed"' not in ends or b'"id":' + json_dumps(call).encode("utf-8") not in ends:
+        return None
+    at = fragment.rfind(b'"exit_code":')
+    if at < 0:
+        return None
+    digits = fragment[at + len(b'"exit_code":'):at + len(b'"exit_code":') + 24].decode("ascii", errors="ignore")
+    try:
+        return integer_or_none(scan_json(digits.lstrip(JSON_WHITESPACE), 0)[0])
+    except Exception:
+        return None
+
+
 def recorded_exit_code(payload):
     # The agent hands a shell command's output to the hook as plain text; its exit code is in the session
-    # transcript, on the completed item whose id is the call's. Only the transcript's tail is read, and
-    # only a regular file is opened, so a strange path can neither hold the hook up nor fail it.
+    # transcript, on the completed item whose id is the call's. Only the transcript's tail is read (and the
+    # beginning of a record longer than it), and only a regular file is opened, so a strange path can
+    # neither hold the hook up nor fail it.
     if not isinstance(payload, dict):
         return None
     path = payload.get("transcript_path")
@@ -409,19 +445,30 @@ def recorded_exit_code(payload):
 
     try:
         fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
-        try:
-            status = os.fstat(fd)
-            if not stat.S_ISREG(status.st_mode):
-                return None
-            os.lseek(fd, max(0, status.st_size - TRANSCRIPT_TAIL_BYTES), os.SEEK_SET)
-            tail = os.read(fd, TRANSCRIPT_TAIL_BYTES)
-        finally:
-            os.close(fd)
     except (OSError, ValueError):
         # A path holding a NUL or a lone surrogate names no file.
         return None
+    try:
+        status = os.fstat(fd)
+        if not stat.S_ISREG(status.st_mode):
+            return None
+        tail_start = max(0, status.st_size - TRANSCRIPT_TAIL_BYTES)
+        os.lseek(fd, tail_start, os.SEEK_SET)
+        tail = os.read(fd, TRANSCRIPT_TAIL_BYTES)
+        lines = tail.split(b"\n")
+        code = code_in_lines(lines[1:] if tail_start > 0 else lines, call)
+        if code is None and tail_start > 0:
+            code = code_of_long_record(fd, tail_start, lines[0], call)
+        return code
+    except OSError:
+        return None
+    finally:
+        os.close(fd)
+
+
+def code_in_lines(lines, call):
     needle = json_dumps(call).encode("utf-8")
-    for line in reversed(tail.split(b"\n")):
+    for line in reversed(lines):
         if needle not in line:
             continue
         try:

@@ -750,6 +750,29 @@ TEST_F(CodexHookScriptTest, ClassifiesWhatTheAgentCliSends)
     }
 }
 
+TEST_F(CodexHookScriptTest, FindsTheExitCodeOfARecordLongerThanTheTranscriptTail)
+{
+    // As the agent records a command with a long output: the exit code follows the output, the id precedes it.
+    QString output;
+    for (int i = 0; output.size() < 5 * 1024 * 1024; ++i)
+        output += "compiling module " + QString::number(i) + "\n";
+    const QJsonObject item{
+        {"type", "CommandExecution"}, {"id", "call_9"}, {"aggregated_output", output}, {"exit_code", 2}};
+    const QJsonObject record{{"type", "event_msg"},
+                             {"payload", QJsonObject{{"type", "item_completed"}, {"item", item}}}};
+    QFile fixture(QStringLiteral(BONKLY_TEST_FIXTURES "/agent/codex-0.169.1/transcript.jsonl"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QString transcript = home.writeFile(
+        "transcript.jsonl", fixture.readAll() + QJsonDocument(record).toJson(QJsonDocument::Compact) + "\n{}\n");
+    QJsonObject payload =
+        QJsonDocument::fromJson(capturedPayload("post-tool-use-npm-test-failed.json", transcript)).object();
+    payload["tool_use_id"] = "call_9";
+    payload["tool_input"] = QJsonObject{{"command", "swift build"}};
+    payload["tool_response"] = output;
+    expectSent(react("PostToolUse", QJsonDocument(payload).toJson(QJsonDocument::Compact)),
+               {"buildFailed", 2, "Bash", "swift build"});
+}
+
 TEST_F(CodexHookScriptTest, ATricklingPeerCannotHoldTheAgentUp)
 {
     TricklingServer trickler;
