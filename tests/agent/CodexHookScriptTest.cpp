@@ -114,7 +114,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QDir().mkpath(temporaryFolder()));
-        m_savedTemporaryFolder = qgetenv("TMPDIR");
+        if (qEnvironmentVariableIsSet("TMPDIR"))
+            m_savedTemporaryFolder = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(temporaryFolder()));
         ASSERT_FALSE(installer.writeHookScript());
     }
@@ -125,7 +126,10 @@ protected:
             QDir(temporaryFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             QStringList())
             << "the script left files in its TMPDIR";
-        qputenv("TMPDIR", m_savedTemporaryFolder);
+        if (m_savedTemporaryFolder)
+            qputenv("TMPDIR", *m_savedTemporaryFolder);
+        else
+            qunsetenv("TMPDIR");
     }
 
     QString temporaryFolder() const { return home.path() + "/tmp"; }
@@ -194,7 +198,7 @@ protected:
     CodexHookInstaller installer{home.path(), home.dataHome(), server.port()};
 
 private:
-    QByteArray m_savedTemporaryFolder;
+    std::optional<QByteArray> m_savedTemporaryFolder;
 };
 
 void expectSent(const std::optional<Sent>& sent, const Sent& expected)
