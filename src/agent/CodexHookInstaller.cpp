@@ -216,8 +216,7 @@ std::optional<CodexHookInstallerError> CodexHookInstaller::install() const
         return CodexHookInstallerError::editWouldBreakConfiguration(configPath(), *rest.error);
     if (rest.hasUserHooks)
         return CodexHookInstallerError::existingHooksNeedManualMerge();
-    if (!text.isEmpty() && !text.endsWith(u'\n'))
-        text += lineBreak;
+    // One line break and the block, nothing else, so that removing them gives the user's text back exactly.
     text += lineBreak + QString(hookBlock()).replace(u'\n', lineBreak);
     if (const std::optional<QString> error = CodexConfigToml::read(text).error)
         return CodexHookInstallerError::editWouldBreakConfiguration(configPath(), *error);

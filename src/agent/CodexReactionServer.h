@@ -23,9 +23,10 @@ public:
     static constexpr quint16 defaultPort = 47777;
     // The whole request, header block and body, is held in memory up to this size.
     static constexpr qsizetype maxRequestBytes = 64 * 1024;
-    // Connections served at once; further ones wait in the listen queue.
+    // Connections served at once; a further one takes the place of the one idle longest, so that idle
+    // connections held open by some local process never keep the hook script out.
     static constexpr int maxOpenConnections = 64;
-    static constexpr int defaultRequestDeadlineMs = 3000;
+    static constexpr int defaultRequestDeadlineMs = 2000;
 
     // Port 0 picks a free one (see port()). A connection that has not delivered a whole request within
     // `requestDeadlineMs` is closed.

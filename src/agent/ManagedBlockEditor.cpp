@@ -1,8 +1,6 @@
 #include "agent/ManagedBlockEditor.h"
 
-#include <QList>
 #include <QRegularExpression>
-#include <algorithm>
 
 namespace {
 
@@ -12,7 +10,7 @@ const QRegularExpression& managedBlockPattern()
         const QString begin = QRegularExpression::escape(ManagedBlockEditor::beginMarker.toString());
         const QString end = QRegularExpression::escape(ManagedBlockEditor::endMarker.toString());
         return QRegularExpression(QStringLiteral("(?s)(?:\\r?\\n)?") + begin + QStringLiteral("(?:(?!") + begin +
-                                  QStringLiteral(").)*?") + end + QStringLiteral("(?:\\r?\\n)?"));
+                                  QStringLiteral(").)*?") + end);
     }();
     return pattern;
 }
@@ -48,64 +46,6 @@ QString foreignTablesIn(const QString& block, const QString& lineBreak)
     return {};
 }
 
-// Length of the line break ending just before `position` (0 when there is none).
-qsizetype breakBefore(const QString& text, qsizetype position)
-{
-    if (position < 1 || text[position - 1] != u'\n')
-        return 0;
-    return position >= 2 && text[position - 2] == u'\r' ? 2 : 1;
-}
-
-// Length of the line break starting at `position` (0 when there is none).
-qsizetype breakAt(const QString& text, qsizetype position)
-{
-    if (position < text.size() && text[position] == u'\n')
-        return 1;
-    return position + 1 < text.size() && text[position] == u'\r' && text[position + 1] == u'\n' ? 2 : 0;
-}
-
-struct Run
-{
-    qsizetype start;
-    qsizetype end;
-    QList<qsizetype> breakLengths;
-};
-
-// The run of line breaks that touches `position`.
-Run lineBreakRunAt(const QString& text, qsizetype position)
-{
-    Run run{position, position, {}};
-    while (const qsizetype length = breakBefore(text, run.start)) {
-        run.start -= length;
-        run.breakLengths.prepend(length);
-    }
-    while (const qsizetype length = breakAt(text, run.end)) {
-        run.end += length;
-        run.breakLengths.append(length);
-    }
-    return run;
-}
-
-// Three line breaks in a row become two, in one pass from the left, as if the block had never been there.
-void collapseRuns(QString& text, const QList<qsizetype>& seams)
-{
-    QList<Run> runs;
-    for (const qsizetype seam : seams) {
-        const Run run = lineBreakRunAt(text, seam);
-        if (run.breakLengths.size() >= 3 && (runs.isEmpty() || runs.last().start != run.start))
-            runs.append(run);
-    }
-    std::reverse(runs.begin(), runs.end());
-    for (const Run& run : std::as_const(runs)) {
-        const qsizetype count = run.breakLengths.size();
-        const qsizetype dropped = count - (count / 3 * 2 + count % 3);
-        qsizetype length = 0;
-        for (qsizetype i = 0; i < dropped; ++i)
-            length += run.breakLengths[i];
-        text.remove(run.start, length);
-    }
-}
-
 } // namespace
 
 QString ManagedBlockEditor::lineBreakOf(const QString& text)
@@ -117,22 +57,17 @@ QString ManagedBlockEditor::lineBreakOf(const QString& text)
 QString ManagedBlockEditor::withoutManagedBlocks(const QString& text, const QString& lineBreak)
 {
     QString result;
-    QList<qsizetype> seams;
     qsizetype copied = 0;
     QRegularExpressionMatchIterator blocks = managedBlockPattern().globalMatch(text);
     while (blocks.hasNext()) {
         const QRegularExpressionMatch block = blocks.next();
+        const QString captured = block.captured();
         result += QStringView(text).mid(copied, block.capturedStart() - copied);
-        seams.append(result.size());
-        result += lineBreak;
-        const QString foreign = foreignTablesIn(block.captured(), lineBreak);
-        if (!foreign.isEmpty()) {
-            result += foreign;
-            seams.append(result.size());
-        }
+        const QString foreign = foreignTablesIn(captured, lineBreak);
+        if (!foreign.isEmpty())
+            result += captured.left(captured.indexOf(ManagedBlockEditor::beginMarker)) + foreign;
         copied = block.capturedEnd();
     }
     result += QStringView(text).mid(copied);
-    collapseRuns(result, seams);
     return result;
 }

@@ -13,9 +13,8 @@ public:
     // The line break the text uses: CRLF when its first line ends so, else a line feed.
     static QString lineBreakOf(const QString& text);
     // The text with every marked block taken out, each from a begin marker to the nearest end marker with
-    // no other begin marker between, with at most one line break on either side; each block leaves one
-    // `lineBreak`. Tables the agent wrote inside a block (its [hooks.state."..."] records) stay. Only the
-    // blank lines where a block was are collapsed (three breaks in a row become two); the user's text is
-    // untouched.
+    // no other begin marker between, together with the one line break before it: the exact inverse of
+    // adding a line break and the block to the end of the user's text, so the user's bytes come back as
+    // they were. Tables the agent wrote inside a block (its [hooks.state."..."] records) stay in its place.
     static QString withoutManagedBlocks(const QString& text, const QString& lineBreak);
 };

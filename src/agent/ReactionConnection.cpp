@@ -33,6 +33,7 @@ ReactionConnection::ReactionConnection(QTcpSocket* socket,
     m_deadline.setSingleShot(true);
     QObject::connect(&m_deadline, &QTimer::timeout, this, [this] { end(); });
     m_deadline.start(requestDeadlineMs);
+    m_lastActivity.start();
     receive();
 }
 
@@ -41,6 +42,8 @@ void ReactionConnection::receive()
     const QByteArray chunk = m_socket->readAll();
     if (m_answered)
         return; // drained, so that closing sends no reset over the answer
+    if (!chunk.isEmpty())
+        m_lastActivity.start();
     m_buffer += chunk;
     if (CodexReactionServer::exceedsRequestLimit(m_buffer))
         answer(std::nullopt);
@@ -56,6 +59,7 @@ void ReactionConnection::answer(const std::optional<AgentReaction>& reaction)
         m_onReaction(*reaction);
     m_socket->write(CodexReactionServer::response(reaction.has_value()));
     m_socket->flush();
+    m_lastActivity.start();
     m_deadline.start(lingerMs);
     endAfterWriting();
 }

@@ -3,6 +3,7 @@
 #include "agent/CodexReactionServer.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -20,17 +21,22 @@ public:
                        int requestDeadlineMs,
                        QObject* parent);
 
+    // How long since the peer last sent something, or since the answer went out.
+    qint64 idleMs() const { return m_lastActivity.elapsed(); }
+    // Closes the connection without an answer; the object deletes itself later.
+    void end();
+
 private:
     void receive();
     void answer(const std::optional<AgentReaction>& reaction);
     void endAfterWriting();
-    void end();
 
     QTcpSocket* m_socket;
     const quint16 m_port;
     const CodexReactionServer::ReactionHandler m_onReaction;
     QByteArray m_buffer;
     QTimer m_deadline;
+    QElapsedTimer m_lastActivity;
     bool m_answered = false;
     bool m_ending = false;
 };

@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 
 ReactionListener::ReactionListener(CodexReactionServer::ReactionHandler onReaction, int requestDeadlineMs)
     : m_onReaction(std::move(onReaction))
@@ -38,25 +39,28 @@ void ReactionListener::close()
 
 void ReactionListener::acceptPending()
 {
-    while (m_server && m_openConnections < CodexReactionServer::maxOpenConnections) {
+    while (m_server) {
         QTcpSocket* socket = m_server->nextPendingConnection();
         if (!socket)
             break;
+        makeRoom();
         auto* connection =
             new ReactionConnection(socket, m_server->serverPort(), m_onReaction, m_requestDeadlineMs, this);
-        ++m_openConnections;
-        QObject::connect(connection, &QObject::destroyed, this, [this] { connectionEnded(); });
+        m_connections.append(connection);
+        QObject::connect(
+            connection, &QObject::destroyed, this, [this, connection] { m_connections.removeOne(connection); });
     }
-    // Connections beyond the bound stay queued, first in the server and then in the kernel's backlog.
-    if (m_server && m_openConnections >= CodexReactionServer::maxOpenConnections)
-        m_server->pauseAccepting();
 }
 
-void ReactionListener::connectionEnded()
+// At the bound, the connection that has been idle longest is closed for the new one.
+void ReactionListener::makeRoom()
 {
-    --m_openConnections;
-    if (m_server && m_openConnections < CodexReactionServer::maxOpenConnections) {
-        m_server->resumeAccepting();
-        acceptPending();
-    }
+    if (m_connections.size() < CodexReactionServer::maxOpenConnections)
+        return;
+    const auto longestIdle = std::max_element(m_connections.cbegin(),
+                                              m_connections.cend(),
+                                              [](const auto* a, const auto* b) { return a->idleMs() < b->idleMs(); });
+    ReactionConnection* evicted = *longestIdle;
+    m_connections.erase(longestIdle);
+    evicted->end();
 }

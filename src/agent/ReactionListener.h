@@ -2,11 +2,13 @@
 
 #include "agent/CodexReactionServer.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <atomic>
 
 class QTcpServer;
+class ReactionConnection;
 
 // The reaction server's listening socket and its connections. Lives on the server thread; only
 // hasFailed() may be called from another thread.
@@ -24,11 +26,11 @@ public:
 
 private:
     void acceptPending();
-    void connectionEnded();
+    void makeRoom();
 
     const CodexReactionServer::ReactionHandler m_onReaction;
     const int m_requestDeadlineMs;
     QTcpServer* m_server = nullptr;
-    int m_openConnections = 0;
+    QList<ReactionConnection*> m_connections;
     std::atomic<bool> m_failed = false;
 };

@@ -2,25 +2,85 @@
 # Run by the coding agent at each hook event: the event name is the only argument, the payload arrives on
 # stdin. Whatever happens, nothing is written to stdout and the agent sees success; at most one reaction
 # is posted to Bonkly on the loopback interface.
-# A signal must never leave the payload file behind: one that arrives while the file is being created is
-# acted on once its name is known.
-payload_file=
-interrupted=0
-trap '[[ -n $payload_file ]] && /bin/rm -f -- "$payload_file"' EXIT
-trap 'interrupted=1' HUP INT TERM PIPE
-payload_file=$(/usr/bin/mktemp /tmp/bonkly-codex-hook.XXXXXX) || exit 0
-trap 'exit 0' HUP INT TERM PIPE
-(( interrupted )) && exit 0
-/bin/cat > "$payload_file"
+# The payload stays in memory: the interpreter reads it from descriptor 3, a copy of stdin, while stdin
+# carries the program. So nothing of the user's prompt or tool output is ever on disk, whenever and however
+# the run ends. The shell execs the interpreter, so a signal from the agent reaches the run itself.
+# zsh keeps its here-document in a temporary file (removed as soon as it is open) under TMPPREFIX.
+if [[ -n $TMPDIR && -d $TMPDIR && -w $TMPDIR ]]; then
+    TMPPREFIX=$TMPDIR/zsh
+fi
+{ exec 3<&0 } 2>/dev/null || exec 3</dev/null
+# Ignored until the interpreter has its own handlers (an ignored signal stays ignored across exec), so a
+# signal from the agent always ends the run quietly.
+trap '' HUP INT TERM
 # The agent waits for every hook, so start-up is kept short: -f reads no zsh start-up files; -I keeps the
 # agent's working folder from shadowing the standard library (a json.py there, say) and -S skips the site
 # start-up, which loads whatever the machine's .pth files import. Only the standard library is used.
-/usr/bin/python3 -I -S - "$payload_file" "$@" <<'BONKLY_HOOK_PROGRAM'
+exec /usr/bin/python3 -I -S - 3 "$@" <<'BONKLY_HOOK_PROGRAM'
+import _signal
 import os
 import sys
 import time
 
+# Every limit of the run counts from here.
+START = time.monotonic()
 PORT = @PORT@
+# The agent gives a run two seconds; the whole run, from reading the payload to the end of the send, ends
+# comfortably inside them.
+RUN_SECONDS = 1.2
+DEADLINE = START + RUN_SECONDS
+
+
+class Expired(BaseException):
+    # Raised by the run's alarm wherever the run is at that moment; no `except Exception` can swallow it.
+    pass
+
+
+class Stopped(BaseException):
+    # Raised when the agent gives up on the run: it ends at once, quietly.
+    pass
+
+
+def expire(signal_number, frame):
+    raise Expired()
+
+
+def stop(signal_number, frame):
+    raise Stopped()
+
+
+def arm(deadline):
+    # The alarm goes off at `deadline` (monotonic seconds), at once when that has passed.
+    _signal.setitimer(_signal.ITIMER_REAL, max(deadline - time.monotonic(), 1e-6))
+
+
+def write_atomically(path, data):
+    # Written beside the file, synced and renamed over it, so the file is always the old or the new one
+    # whatever befalls the run; a failure leaves the old one. Whether it was written is returned.
+    folder, name = os.path.split(path)
+    temporary = os.path.join(folder, ".%s.%d.tmp" % (name, os.getpid()))
+    try:
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        fd = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
+        try:
+            os.fchmod(fd, 0o600)
+            remaining = memoryview(data)
+            while remaining:
+                remaining = remaining[os.write(fd, remaining):]
+            os.fsync(fd)
+        finally:
+            os.close(fd)
+        os.replace(temporary, path)
+        return True
+    except BaseException as error:
+        try:
+            os.unlink(temporary)
+        except OSError:
+            pass
+        if not isinstance(error, Exception):
+            raise
+        return False
+
 
 # Compiling the program costs a run more than all of its work, and the agent waits for every run, so the
 # compiled form is kept in the user's cache folder and used while it matches this text and interpreter.
@@ -38,14 +98,29 @@ def data_home():
 APP_SUPPORT = os.path.join(data_home(), "Bonkly", "Codex")
 STATE_PATH = os.path.join(APP_SUPPORT, "hook-state.json")
 
-# Enough for any tool output worth classifying; a larger payload is classified by its beginning, so the
-# run stays well inside the agent's two-second limit.
-MAX_PAYLOAD_BYTES = 4 * 1024 * 1024
+# Reading ends with the payload, at this many bytes (the rest is read and dropped, so the agent's write
+# never fails) or at this point of the run, whichever comes first.
+MAX_PAYLOAD_BYTES = 16 * 1024 * 1024
+READ_SECONDS = 0.5
+# A longer payload is not parsed whole (a tool's output full of escaped line feeds parses slowly); the
+# members classification needs are read from its text.
+PARSE_CHARS = 1024 * 1024
+# Keyword searches look at most at the beginning and the end of each text, and of all of them together, so
+# classifying any payload takes a bounded time; a tool's outcome shows at one end of its output.
+SCAN_CHARS = 64 * 1024
+COMBINED_CHARS = 512 * 1024
+MAX_TEXTS = 20000
 # The agent records a command's outcome in its session transcript just before the hook runs.
 TRANSCRIPT_TAIL_BYTES = 2 * 1024 * 1024
+# How far back the beginning of a record longer than the tail is looked for.
+TRANSCRIPT_LINE_BYTES = 32 * 1024 * 1024
 LOCK_WAIT_SECONDS = 1.0
 # For the whole exchange with the server: connecting, sending and reading the reply.
 SEND_DEADLINE_SECONDS = 0.35
+# Members read straight from the text of a payload that is not parsed whole.
+SALVAGED_MEMBERS = ["tool_name", "toolName", "tool", "command", "cmd", "exit_code", "exitCode", "returnCode",
+                    "return_code", "transcript_path", "tool_use_id", "deletedLines", "deleted_lines",
+                    "removedLines", "removed_lines", "last_assistant_message", "lastAssistantMessage"]
 # Events whose reaction does not depend on the payload.
 FIXED_EVENTS = {
     "SessionStart": ("startup", "session started"),
@@ -67,6 +142,8 @@ SUCCESS_WORDS = ["build succeeded", "test passed", "tests passed", "command succ
 FAILURE_WORDS = ["nonzero", "build failed", "tests failed", "test failed", "error:", "exception", "traceback",
                  "command failed", "compilation failed", "failed with"]
 EDIT_WORDS = ["apply_patch", "edit", "write", "patch"]
+# Members that hold the patch or diff a tool applied.
+PATCH_MEMBERS = ["patch", "diff"]
 ERROR_LINE_WORDS = ["error", "failed", "exception", "traceback", "denied", "timeout", "network"]
 STOP_VARIANTS = [
     ("gaveUp", ["manual intervention", "gave up", "cannot make progress", "need to stop", "out of options"]),
@@ -111,13 +188,27 @@ def json_dumps(value):
     return "".join(encode_json(value, 0))
 
 
-def read_payload(path):
+def read_payload(fd):
+    # The payload as text, and whether it was read whole. The run's alarm is set to the end of the reading
+    # time meanwhile, so a writer that never finishes costs only that.
+    chunks = []
+    size = 0
+    whole = False
     try:
-        with open(path, "rb") as handle:
-            data = handle.read(MAX_PAYLOAD_BYTES)
-        return data.decode("utf-8", errors="ignore")
-    except Exception:
-        return ""
+        arm(min(START + READ_SECONDS, DEADLINE))
+        while True:
+            data = os.read(fd, 1024 * 1024)
+            if not data:
+                whole = size < MAX_PAYLOAD_BYTES
+                break
+            if size < MAX_PAYLOAD_BYTES:
+                chunks.append(data[:MAX_PAYLOAD_BYTES - size])
+                size += len(chunks[-1])
+    except (Expired, OSError):
+        pass
+    finally:
+        arm(DEADLINE)
+    return b"".join(chunks).decode("utf-8", errors="ignore"), whole
 
 
 def load_json(raw):
@@ -129,10 +220,46 @@ def load_json(raw):
         return {}
 
 
+def skip_json_whitespace(text, at):
+    while text[at:at + 1] in (" ", "\t", "\n", "\r"):
+        at += 1
+    return at
+
+
+def salvaged_payload(raw):
+    # The members classification needs, read where they stand in the text, each value parsed on its own:
+    # for a payload too long to parse in time, or cut short, which no longer parses.
+    payload = {}
+    for name in SALVAGED_MEMBERS:
+        quoted = json_dumps(name)
+        at = raw.find(quoted)
+        for _ in range(8):
+            if at < 0:
+                break
+            colon = skip_json_whitespace(raw, at + len(quoted))
+            if raw[colon:colon + 1] == ":":
+                try:
+                    payload[name] = scan_json(raw, skip_json_whitespace(raw, colon + 1))[0]
+                except Exception:
+                    pass
+                break
+            at = raw.find(quoted, at + 1)
+    return payload
+
+
+def bounded(text, limit=SCAN_CHARS):
+    # The beginning and the end of a long text, joined by a line feed.
+    if len(text) <= limit:
+        return text
+    half = limit // 2
+    return text[:half] + "\n" + text[-half:]
+
+
 def walk(value):
-    # Iterative, so a deeply nested payload cannot exhaust the interpreter's stack.
+    # Iterative, so a deeply nested payload cannot exhaust the interpreter's stack; bounded like the texts.
     pending = [value]
-    while pending:
+    count = 0
+    while pending and count < MAX_TEXTS:
         item = pending.pop()
         if isinstance(item, dict):
             for name, member in reversed(list(item.items())):
@@ -141,14 +268,15 @@ def walk(value):
         elif isinstance(item, list):
             pending.extend(reversed(item))
         elif item is not None:
-            yield str(item)
+            count += 1
+            yield bounded(str(item))
 
 
 def combined_text(payload, raw):
     texts = list(walk(payload))
     if raw:
-        texts.append(raw)
-    return "\n".join(texts)
+        texts.append(bounded(raw))
+    return bounded("\n".join(texts), COMBINED_CHARS)
 
 
 def first_value(value, names):
@@ -177,23 +305,47 @@ def collapsed(text):
 def short(value, limit=160):
     if not value:
         return ""
-    return collapsed(str(value))[:limit]
+    text = str(value).lstrip()
+    # The first `limit` characters come from the text's beginning unless white space fills most of it.
+    head = collapsed(text[:limit * 8])
+    return (head if len(head) > limit else collapsed(text))[:limit]
 
 
 def has_any(text, words):
     return any(word in text for word in words)
 
 
+def first_line_with(text, words):
+    # The first line of `text` whose lower-cased form contains one of `words`, found by searching the
+    # whole lower-cased text rather than line by line; `None` when there is none.
+    lowered = text.lower()
+    if len(lowered) != len(text):
+        # A character whose lower case is longer shifts the positions: line by line, as defined.
+        for line in text.split("\n"):
+            if has_any(line.lower(), words):
+                return line
+        return None
+    found = [at for at in (lowered.find(word) for word in words) if at >= 0]
+    if not found:
+        return None
+    at = min(found)
+    start = text.rfind("\n", 0, at) + 1
+    end = text.find("\n", at)
+    return text[start:] if end < 0 else text[start:end]
+
+
 def first_integer(text):
     # The first optionally signed run of digits, as a regular expression search for -?[0-9]+ finds it.
-    for index, character in enumerate(text):
-        if "0" <= character <= "9":
-            end = index
-            while end < len(text) and "0" <= text[end] <= "9":
-                end += 1
-            start = index - 1 if index > 0 and text[index - 1] == "-" else index
-            return int(text[start:end])
-    return None
+    found = [at for at in (text.find(digit) for digit in "0123456789") if at >= 0]
+    if not found:
+        return None
+    index = min(found)
+    end = index
+    # int() refuses more than 4300 digits; no exit code comes near that.
+    while end < len(text) and end - index < 4000 and "0" <= text[end] <= "9":
+        end += 1
+    start = index - 1 if index > 0 and text[index - 1] == "-" else index
+    return int(text[start:end])
 
 
 def tool_name(payload, text):
@@ -208,20 +360,29 @@ def tool_name(payload, text):
     return ""
 
 
-def command_text(payload, text):
-    value = first_value(payload, ["command", "cmd", "argv", "args", "input"])
+COMMAND_MEMBERS = ["command", "cmd", "argv", "args", "input"]
+
+
+def command_of(value):
+    # A command found in the payload, whole, as text.
     if isinstance(value, list):
-        return short(" ".join(str(element) for element in value), 240)
+        return " ".join(str(element) for element in value)
     if isinstance(value, dict):
-        return short(first_value(value, ["command", "cmd"]) or value, 240)
-    command = short(value, 240)
-    if command:
+        return str(first_value(value, ["command", "cmd"]) or value)
+    return str(value) if value else ""
+
+
+def command_value(payload):
+    return command_of(first_value(payload, COMMAND_MEMBERS))
+
+
+def command_text(payload, text):
+    value = first_value(payload, COMMAND_MEMBERS)
+    command = short(command_of(value), 240)
+    if command or isinstance(value, (list, dict)):
         return command
-    for line in text.split("\n"):
-        lowered = line.lower()
-        if has_any(lowered, BUILD_KEYWORDS) or has_any(lowered, TEST_KEYWORDS):
-            return short(line, 240)
-    return ""
+    line = first_line_with(text, BUILD_KEYWORDS + TEST_KEYWORDS)
+    return short(line, 240) if line is not None else ""
 
 
 def normalized_command(command):
@@ -236,10 +397,44 @@ def integer_or_none(value):
     return None
 
 
+def line_start_before(fd, end):
+    # Where the line that holds offset `end` begins, looking back at most TRANSCRIPT_LINE_BYTES.
+    at = end
+    while at > 0 and end - at < TRANSCRIPT_LINE_BYTES:
+        step = min(at, 1024 * 1024)
+        os.lseek(fd, at - step, os.SEEK_SET)
+        newline = os.read(fd, step).rfind(b"\n")
+        if newline >= 0:
+            return at - step + newline + 1
+        at -= step
+    return at if at == 0 else None
+
+
+def code_of_long_record(fd, tail_start, fragment, call):
+    # A record longer than the tail: its end is the tail's first fragment, its beginning lies before the
+    # tail. The item's id and kind stand at one of the two ends, around the long output.
+    start = line_start_before(fd, tail_start)
+    if start is None:
+        return None
+    os.lseek(fd, start, os.SEEK_SET)
+    ends = os.read(fd, 64 * 1024) + b"\n" + fragment[-64 * 1024:]
+    if b'"type":"item_completed"' not in ends or b'"id":' + json_dumps(call).encode("utf-8") not in ends:
+        return None
+    at = fragment.rfind(b'"exit_code":')
+    if at < 0:
+        return None
+    digits = fragment[at + len(b'"exit_code":'):at + len(b'"exit_code":') + 24].decode("ascii", errors="ignore")
+    try:
+        return integer_or_none(scan_json(digits.lstrip(JSON_WHITESPACE), 0)[0])
+    except Exception:
+        return None
+
+
 def recorded_exit_code(payload):
     # The agent hands a shell command's output to the hook as plain text; its exit code is in the session
-    # transcript, on the completed item whose id is the call's. Only the transcript's tail is read, and
-    # only a regular file is opened, so a strange path can neither hold the hook up nor fail it.
+    # transcript, on the completed item whose id is the call's. Only the transcript's tail is read (and the
+    # beginning of a record longer than it), and only a regular file is opened, so a strange path can
+    # neither hold the hook up nor fail it.
     if not isinstance(payload, dict):
         return None
     path = payload.get("transcript_path")
@@ -250,18 +445,30 @@ def recorded_exit_code(payload):
 
     try:
         fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
-        try:
-            status = os.fstat(fd)
-            if not stat.S_ISREG(status.st_mode):
-                return None
-            os.lseek(fd, max(0, status.st_size - TRANSCRIPT_TAIL_BYTES), os.SEEK_SET)
-            tail = os.read(fd, TRANSCRIPT_TAIL_BYTES)
-        finally:
-            os.close(fd)
+    except (OSError, ValueError):
+        # A path holding a NUL or a lone surrogate names no file.
+        return None
+    try:
+        status = os.fstat(fd)
+        if not stat.S_ISREG(status.st_mode):
+            return None
+        tail_start = max(0, status.st_size - TRANSCRIPT_TAIL_BYTES)
+        os.lseek(fd, tail_start, os.SEEK_SET)
+        tail = os.read(fd, TRANSCRIPT_TAIL_BYTES)
+        lines = tail.split(b"\n")
+        code = code_in_lines(lines[1:] if tail_start > 0 else lines, call)
+        if code is None and tail_start > 0:
+            code = code_of_long_record(fd, tail_start, lines[0], call)
+        return code
     except OSError:
         return None
+    finally:
+        os.close(fd)
+
+
+def code_in_lines(lines, call):
     needle = json_dumps(call).encode("utf-8")
-    for line in reversed(tail.split(b"\n")):
+    for line in reversed(lines):
         if needle not in line:
             continue
         try:
@@ -313,18 +520,34 @@ def is_failure(code, text):
     return has_any(text.lower(), FAILURE_WORDS)
 
 
-def deletion_count(payload, text):
+def patch_text(payload, raw):
+    # The patch or diff the tool applied: the command it ran (an apply_patch command carries its patch)
+    # and members that hold a patch or diff. Never its output, where a listing or a log has lines of its own.
+    if not isinstance(payload, (dict, list)) or not payload:
+        return raw
+    texts = [command_value(payload)]
+    patch = first_value(payload, PATCH_MEMBERS)
+    if patch is not None:
+        texts.extend(walk(patch))
+    return "\n".join(texts)
+
+
+def deletion_count(payload, patch):
     count = integer_or_none(first_value(payload, ["deletedLines", "deleted_lines", "removedLines", "removed_lines"]))
     if count is not None:
         return count
-    # Lines that begin with one hyphen and then any other character, a line feed included.
-    lines = text.split("\n")
-    return sum(1 for index, line in enumerate(lines)
-               if line.startswith("-") and (line[1:2] not in ("-", "") or (line == "-" and index + 1 < len(lines))))
+    # Lines that begin with one hyphen and then any other character, a line feed included, as the pattern
+    # (?m)^-[^-] counts them: every line start followed by "-", less those followed by "--", less a final
+    # "-" that nothing follows.
+    starts = int(patch.startswith("-")) + patch.count("\n-")
+    doubled = int(patch.startswith("--")) + patch.count("\n--")
+    unfinished = int(patch == "-" or patch.endswith("\n-"))
+    return starts - doubled - unfinished
 
 
-def is_edit_tool(tool, text):
-    return has_any((tool + " " + text).lower(), EDIT_WORDS)
+def is_edit_tool(tool, command):
+    # By the tool's name or the command it ran, never by words in what it printed.
+    return has_any(tool.lower(), EDIT_WORDS) or "apply_patch" in command.lower()
 
 
 def sha256_hex(data):
@@ -337,9 +560,23 @@ def sha256_hex(data):
     return sha256(data).hexdigest()
 
 
+def error_lines(text, limit):
+    # The first `limit` lines whose lower-cased form contains an error word, each cut by `short`.
+    lines = []
+    rest = text
+    while len(lines) < limit:
+        line = first_line_with(rest, ERROR_LINE_WORDS)
+        if line is None:
+            break
+        lines.append(short(line, 180))
+        end = rest.find(line) + len(line) + 1
+        rest = rest[end:]
+    return lines
+
+
 def error_signature(command, text):
-    lines = [short(line, 180) for line in text.split("\n") if has_any(line.lower(), ERROR_LINE_WORDS)]
-    evidence = "\n".join(lines[:8]) if lines else short(text, 600)
+    lines = error_lines(text, 8)
+    evidence = "\n".join(lines) if lines else short(text, 600)
     signed = normalized_command(command) + "|" + evidence
     return sha256_hex(signed.encode("utf-8", errors="surrogatepass"))
 
@@ -354,7 +591,8 @@ def state_lock():
         fd = os.open(APP_SUPPORT, os.O_RDONLY | os.O_DIRECTORY)
     except OSError:
         return None
-    deadline = time.monotonic() + LOCK_WAIT_SECONDS
+    # Waiting leaves the send its full time within the run's deadline.
+    deadline = min(time.monotonic() + LOCK_WAIT_SECONDS, DEADLINE - SEND_DEADLINE_SECONDS)
     while True:
         try:
             fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
@@ -377,20 +615,7 @@ def load_state():
 
 
 def save_state(state):
-    # Written beside the state and renamed over it, so a reader never sees half a file.
-    temporary = os.path.join(APP_SUPPORT, ".hook-state.%d.tmp" % os.getpid())
-    try:
-        os.makedirs(APP_SUPPORT, mode=0o700, exist_ok=True)
-        fd = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
-        os.fchmod(fd, 0o600)
-        with os.fdopen(fd, "w", encoding="utf-8") as handle:
-            handle.write(json_dumps(state))
-        os.replace(temporary, STATE_PATH)
-    except Exception:
-        try:
-            os.unlink(temporary)
-        except OSError:
-            pass
+    write_atomically(STATE_PATH, json_dumps(state).encode("utf-8", errors="surrogatepass"))
 
 
 def stored_number(state, key):
@@ -468,7 +693,7 @@ def classify_post_tool(event, payload, raw, state):
     text = combined_text(payload, raw)
     tool = tool_name(payload, text)
     command = command_text(payload, text)
-    if is_edit_tool(tool, text) and deletion_count(payload, text) >= 80:
+    if is_edit_tool(tool, command) and deletion_count(payload, patch_text(payload, raw)) >= 80:
         return reaction(event, "panicDelete", 3, tool, "large deletion detected")
     code = exit_code(payload, text)
     if is_success(code, text):
@@ -517,13 +742,13 @@ def send(item):
     # for the whole exchange, so a peer that trickles its reply cannot hold the agent up.
     import _socket
 
-    deadline = time.monotonic() + SEND_DEADLINE_SECONDS
+    deadline = min(time.monotonic() + SEND_DEADLINE_SECONDS, DEADLINE)
     body = json_dumps(item).encode("utf-8")
     request = ("POST /reaction HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nContent-Type: application/json\r\n"
                "Content-Length: %d\r\nConnection: close\r\n\r\n" % (PORT, len(body))).encode("ascii")
     connection = _socket.socket(_socket.AF_INET, _socket.SOCK_STREAM)
     try:
-        connection.settimeout(SEND_DEADLINE_SECONDS)
+        connection.settimeout(max(deadline - time.monotonic(), 0.001))
         connection.connect(("127.0.0.1", PORT))
         connection.settimeout(max(deadline - time.monotonic(), 0.001))
         connection.sendall(request + body)
@@ -541,12 +766,16 @@ def send(item):
 
 
 def main():
+    # The payload arrives on the descriptor named by the first argument; the event name follows it.
     event = sys.argv[2] if len(sys.argv) > 2 else ""
+    # Read for every event, so the agent's write always completes.
+    raw, whole = read_payload(int(sys.argv[1])) if len(sys.argv) > 1 else ("", True)
     if event in FIXED_EVENTS:
         raw, payload = "", {}
-    else:
-        raw = read_payload(sys.argv[1]) if len(sys.argv) > 1 else ""
+    elif whole and len(raw) <= PARSE_CHARS:
         payload = load_json(raw)
+    else:
+        payload = salvaged_payload(raw)
     # Parsing is bounded by the default limit; walking what it accepted needs a little more.
     sys.setrecursionlimit(10000)
     lock = state_lock()
@@ -570,46 +799,72 @@ def program_cache_path():
     return os.path.join(cache_home, "Bonkly", "codex-hook-program")
 
 
-def cached_program(path):
-    import marshal
+# The cache file: the SHA-256 digest of the rest, then the marshalled interpreter version, program text and
+# compiled program.
+DIGEST_BYTES = 32
+MAX_CACHE_BYTES = 4 * 1024 * 1024
 
+
+def sha256_digest(data):
+    from _sha256 import sha256
+
+    return sha256(data).digest()
+
+
+def cached_program(path):
+    # Only a regular file of the user's own that nobody else may change, and whose stored digest matches
+    # its bytes, is unmarshalled: damaged bytecode can crash the interpreter or make it loop. Opened
+    # without blocking, so a pipe at the path cannot hold the run up. Anything else gives nothing.
+    import marshal
+    import stat
+
+    fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC)
     try:
-        fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_CLOEXEC)
-    except OSError:
+        status = os.fstat(fd)
+        if not stat.S_ISREG(status.st_mode) or status.st_uid != os.getuid() or status.st_mode & 0o022:
+            return None
+        if status.st_size > MAX_CACHE_BYTES:
+            return None
+        data = os.read(fd, status.st_size + 1)
+    finally:
+        os.close(fd)
+    body = data[DIGEST_BYTES:]
+    if len(data) != status.st_size or sha256_digest(body) != data[:DIGEST_BYTES]:
         return None
-    with os.fdopen(fd, "rb") as handle:
-        # Only a file of the user's own that nobody else may change is run.
-        status = os.fstat(handle.fileno())
-        if status.st_uid != os.getuid() or status.st_mode & 0o022:
-            return None
+    version, text, code = marshal.loads(body)
+    if version != sys.version or text != PROGRAM or not isinstance(code, type(cached_program.__code__)):
+        return None
+    return code
+
+
+def discard(path):
+    try:
+        os.unlink(path)
+    except IsADirectoryError:
         try:
-            version, text, code = marshal.loads(handle.read())
-        except Exception:
-            return None
-    return code if version == sys.version and text == PROGRAM else None
+            os.rmdir(path)
+        except OSError:
+            pass
+    except OSError:
+        pass
 
 
 def store_program(path, code):
     import marshal
 
-    temporary = "%s.%d.tmp" % (path, os.getpid())
-    try:
-        os.makedirs(os.path.dirname(path), mode=0o700, exist_ok=True)
-        fd = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
-        with os.fdopen(fd, "wb") as handle:
-            handle.write(marshal.dumps((sys.version, PROGRAM, code)))
-        os.replace(temporary, path)
-    except Exception:
-        try:
-            os.unlink(temporary)
-        except OSError:
-            pass
+    body = marshal.dumps((sys.version, PROGRAM, code))
+    write_atomically(path, sha256_digest(body) + body)
 
 
 def compiled_program():
+    # A cache that cannot be used, whatever is wrong with it, is removed and replaced by a sound one.
     path = program_cache_path()
-    code = cached_program(path)
+    try:
+        code = cached_program(path)
+    except Exception:
+        code = None
     if code is None:
+        discard(path)
         code = compile(PROGRAM, "bonkly-codex-hook", "exec")
         store_program(path, code)
     return code
@@ -617,11 +872,13 @@ def compiled_program():
 
 if __name__ == "__main__":
     try:
+        _signal.signal(_signal.SIGALRM, expire)
+        for number in (_signal.SIGHUP, _signal.SIGINT, _signal.SIGTERM):
+            _signal.signal(number, stop)
+        arm(DEADLINE)
         exec(compiled_program())
         main()
     except BaseException:
         pass
     sys.exit(0)
 BONKLY_HOOK_PROGRAM
-exit_status=$?
-exit $exit_status

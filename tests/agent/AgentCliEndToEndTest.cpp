@@ -8,10 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <algorithm>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -48,29 +45,6 @@ const QByteArray agentConfiguration = "model = \"mock-model\"\n"
 const QByteArray failingProject =
     R"({"name": "demo", "version": "1.0.0", "scripts": {"test": "echo '1 failing'; exit 1"}})";
 
-// Held while the agent runs our hook: the hook script's tests count the payload files in /tmp, and
-// take the same lock while they do.
-class ScriptTestsLock
-{
-public:
-    ScriptTestsLock()
-        : m_fd(::open("/tmp/bonkly-hook-script-tests.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0600))
-    {
-        if (m_fd >= 0)
-            ::flock(m_fd, LOCK_EX);
-    }
-    ~ScriptTestsLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    ScriptTestsLock(const ScriptTestsLock&) = delete;
-    ScriptTestsLock& operator=(const ScriptTestsLock&) = delete;
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
 // The agent CLI, as a user runs it: our hook installed and trusted in the agent's own review, one turn with
@@ -96,7 +70,6 @@ TEST(AgentCli, ReactionsOfOneTurnReachTheProgram)
     CodexHookInstaller installer(home.path(), home.dataHome());
     ASSERT_FALSE(installer.install());
 
-    const ScriptTestsLock lock;
     QProcess turn;
     turn.setProcessChannelMode(QProcess::MergedChannels);
     turn.start("unshare",

@@ -99,13 +99,12 @@ TEST_F(CodexHookInstallerTest, MissingConfigurationBecomesOneLineFeedAndTheBlock
 TEST_F(CodexHookInstallerTest, ReinstallReplacesTheBlockAndKeepsTheFirstBackup)
 {
     writeConfig("a = 1");
-    expectInstalled("a = 1\n\n" + block());
-    expectInstalled("a = 1\n\n\n" + block());
-    expectInstalled("a = 1\n\n\n" + block());
+    expectInstalled("a = 1\n" + block());
+    expectInstalled("a = 1\n" + block());
     EXPECT_EQ(contents(installer.backupPath()), "a = 1");
 
     ASSERT_FALSE(installer.uninstall());
-    EXPECT_EQ(contents(config()), "a = 1\n\n");
+    EXPECT_EQ(contents(config()), "a = 1");
     EXPECT_EQ(installer.installState(), CodexHookInstallState::notInstalled);
     EXPECT_EQ(contents(installer.backupPath()), "a = 1");
 }
@@ -127,8 +126,7 @@ TEST_F(CodexHookInstallerTest, AgentTrustRecordsAreNoCustomHooksAndSurviveEveryE
 
     expectInstalled(user + "\n" + record + "\n" + block());
     ASSERT_FALSE(installer.uninstall());
-    // The user's own run of blank lines is untouched; only the block's place is collapsed.
-    EXPECT_EQ(contents(config()), user + "\n" + record + "\n");
+    EXPECT_EQ(contents(config()), user + "\n" + record);
     EXPECT_EQ(installer.installState(), CodexHookInstallState::notInstalled);
     EXPECT_TRUE(parsedHooks(config()));
 }
@@ -182,7 +180,7 @@ TEST_F(CodexHookInstallerTest, AgentRecordsOutsideTheBlockAreNoUserHooks)
     EXPECT_EQ(installer.installState(), CodexHookInstallState::notInstalled);
     expectInstalled(records + "\n" + block());
     ASSERT_FALSE(installer.uninstall());
-    EXPECT_EQ(contents(config()), records + "\n");
+    EXPECT_EQ(contents(config()), records);
 }
 
 TEST_F(CodexHookInstallerTest, ConfigurationThatDoesNotParseIsLeftAlone)
@@ -234,13 +232,42 @@ TEST_F(CodexHookInstallerTest, BlockTakesTheFileLineEnding)
 {
     QByteArray crlfBlock = block();
     crlfBlock.replace("\n", "\r\n");
-    writeConfig("a = 1\r\nb = 2");
+    writeConfig("a = 1\r\nb = 2\r\n");
     expectInstalled("a = 1\r\nb = 2\r\n\r\n" + crlfBlock);
-    expectInstalled("a = 1\r\nb = 2\r\n\r\n\r\n" + crlfBlock);
-    expectInstalled("a = 1\r\nb = 2\r\n\r\n\r\n" + crlfBlock);
+    expectInstalled("a = 1\r\nb = 2\r\n\r\n" + crlfBlock);
     ASSERT_FALSE(installer.uninstall());
-    EXPECT_EQ(contents(config()), "a = 1\r\nb = 2\r\n\r\n");
+    EXPECT_EQ(contents(config()), "a = 1\r\nb = 2\r\n");
     EXPECT_TRUE(parsedHooks(config()));
+}
+
+TEST_F(CodexHookInstallerTest, InstallThenRemoveGivesTheUserTheirBytesBack)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray config;
+    };
+    const std::vector<Case> cases = {
+        {"line feeds", "a = 1\nb = 2\n"},
+        {"line feeds, no final one", "a = 1\nb = 2"},
+        {"CRLF", "a = 1\r\nb = 2\r\n"},
+        {"CRLF, no final one", "a = 1\r\nb = 2"},
+        {"blank lines at the end", "a = 1\n\n\n"},
+        {"the user's own run of blank lines", "a = 1\n\n\n\nb = 2\n"},
+        {"empty file", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome caseHome;
+        CodexHookInstaller caseInstaller(caseHome.path(), caseHome.dataHome());
+        const QString path = caseHome.writeFile(".codex/config.toml", c.config);
+        ASSERT_FALSE(caseInstaller.install());
+        ASSERT_EQ(caseInstaller.installState(), CodexHookInstallState::installed);
+        ASSERT_TRUE(parsedHooks(path));
+        ASSERT_FALSE(caseInstaller.install());
+        ASSERT_FALSE(caseInstaller.uninstall());
+        EXPECT_EQ(contents(path), c.config);
+    }
 }
 
 TEST_F(CodexHookInstallerTest, EndMarkerAloneIsNotABlock)
@@ -255,7 +282,7 @@ TEST_F(CodexHookInstallerTest, RemovalStopsAtTheNearestBeginMarker)
     const QByteArray stray = (beginMarker + "\nkeep = 1\n").toUtf8();
     writeConfig(stray + "\n" + block());
     ASSERT_FALSE(installer.uninstall());
-    EXPECT_EQ(contents(config()), stray + "\n");
+    EXPECT_EQ(contents(config()), stray);
 }
 
 TEST_F(CodexHookInstallerTest, UninstallLeavesOtherConfigurationsAsTheyAre)

@@ -3,27 +3,32 @@
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -43,12 +48,6 @@ struct Sent
     QString toolName;
     QString summary;
 };
-
-QSet<QString> payloadFiles()
-{
-    const QStringList names = QDir("/tmp").entryList({"bonkly-codex-hook.*"}, QDir::Files | QDir::Hidden);
-    return QSet<QString>(names.begin(), names.end());
-}
 
 QByteArray failedTool(const QByteArray& command, int exitCode, const QByteArray& output)
 {
@@ -72,25 +71,68 @@ QByteArray largeDeletion()
     return QJsonDocument(payload).toJson(QJsonDocument::Compact);
 }
 
-// Every run in this suite holds a lock shared by all test processes, so the payload files seen in /tmp
-// before and after a test are this test's alone.
+QByteArray largeBuildFailure()
+{
+    return failedTool("swift build", 2, QByteArray(5 * 1024 * 1024, 'x') + "\nerror: linker command failed\n");
+}
+
+// `ls -la` in a folder of 100 files and an .editorconfig: the listing's lines begin with "-rw-".
+QByteArray folderListing()
+{
+    QByteArray listing = "total 404\n-rw-r--r-- 1 dev dev 120 Dec 19 10:00 .editorconfig\n";
+    for (int i = 0; i < 100; ++i)
+        listing += "-rw-r--r-- 1 dev dev 10 Dec 19 10:00 file" + QByteArray::number(i) + ".txt\n";
+    return failedTool("ls -la", 0, listing);
+}
+
+// An edit tool that reports the diff it applied.
+QByteArray editToolDiff()
+{
+    QString diff = "--- a/src/main.cpp\n+++ b/src/main.cpp\n@@ -1,80 +0,0 @@\n";
+    for (int i = 0; i < 80; ++i)
+        diff += "-old line " + QString::number(i) + "\n";
+    const QJsonObject payload{{"tool_name", "Edit"},
+                              {"tool_input", QJsonObject{{"file_path", "src/main.cpp"}}},
+                              {"tool_response", QJsonObject{{"diff", diff}, {"exit_code", 0}}}};
+    return QJsonDocument(payload).toJson(QJsonDocument::Compact);
+}
+
+QByteArray deletionRunBy(const QByteArray& tool)
+{
+    QByteArray command = "apply_patch <<'EOF'\n*** Begin Patch\n*** Update File: src/main.cpp\n";
+    for (int i = 0; i < 80; ++i)
+        command += "-old line " + QByteArray::number(i) + "\n";
+    command += "*** End Patch\nEOF";
+    return failedTool(command, 0, "Success. Updated the following files:\nM src/main.cpp")
+        .replace("\"Bash\"", "\"" + tool + "\"");
+}
+
+// Each test has a TMPDIR of its own and finds it empty at the end: the script leaves nothing there.
 class CodexHookScriptTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_lock = ::open("/tmp/bonkly-hook-script-tests.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-        ASSERT_GE(m_lock, 0);
-        ASSERT_EQ(::flock(m_lock, LOCK_EX), 0);
-        m_filesBefore = payloadFiles();
+        ASSERT_TRUE(QDir().mkpath(temporaryFolder()));
+        if (qEnvironmentVariableIsSet("TMPDIR"))
+            m_savedTemporaryFolder = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporaryFolder()));
         ASSERT_FALSE(installer.writeHookScript());
     }
 
     void TearDown() override
     {
-        EXPECT_EQ(payloadFiles(), m_filesBefore) << "a payload file was left in /tmp";
-        ::close(m_lock);
+        EXPECT_EQ(
+            QDir(temporaryFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList())
+            << "the script left files in its TMPDIR";
+        if (m_savedTemporaryFolder)
+            qputenv("TMPDIR", *m_savedTemporaryFolder);
+        else
+            qunsetenv("TMPDIR");
     }
+
+    QString temporaryFolder() const { return home.path() + "/tmp"; }
 
     QString statePath() const { return home.dataHome() + "/Bonkly/Codex/hook-state.json"; }
 
@@ -155,10 +197,8 @@ protected:
     HttpCaptureServer server;
     CodexHookInstaller installer{home.path(), home.dataHome(), server.port()};
 
-    QSet<QString> m_filesBefore;
-
 private:
-    int m_lock = -1;
+    std::optional<QByteArray> m_savedTemporaryFolder;
 };
 
 void expectSent(const std::optional<Sent>& sent, const Sent& expected)
@@ -263,6 +303,22 @@ TEST_F(CodexHookScriptTest, ClassifiesEachEventAndToolOutcome)
          "PostToolUse",
          largeDeletion(),
          Sent{"panicDelete", 3, "apply_patch", "large deletion detected"}},
+        {"large deletion applied through the shell",
+         "PostToolUse",
+         deletionRunBy("Bash"),
+         Sent{"panicDelete", 3, "Bash", "large deletion detected"}},
+        {"large deletion by an edit tool",
+         "PostToolUse",
+         editToolDiff(),
+         Sent{"panicDelete", 3, "Edit", "large deletion detected"}},
+        {"a listing is no deletion, whatever its file names",
+         "PostToolUse",
+         folderListing(),
+         Sent{"success", 1, "Bash", "ls -la"}},
+        {"failed build with more output than the old bound",
+         "PostToolUse",
+         largeBuildFailure(),
+         Sent{"buildFailed", 2, "Bash", "swift build"}},
         {"no outcome", "PostToolUse", R"({"tool_name":"Read","path":"README.md"})", std::nullopt},
         {"event the script does not know", "Notification", R"({"message":"hello"})", std::nullopt},
         {"no event at all", "", "{}", std::nullopt},
@@ -433,16 +489,41 @@ TEST_F(CodexHookScriptTest, ConcurrentSessionsLoseNoStateUpdate)
     EXPECT_EQ(strays, QStringList({"bonkly-codex-hook", "hook-state.json"}));
 }
 
-TEST_F(CodexHookScriptTest, RemovesThePayloadFileWhenTerminated)
+namespace {
+
+// Whether the process is the script's interpreter, sitting in a read of descriptor 3, where it takes its
+// payload from.
+bool isReadingPayload(qint64 pid)
+{
+    QFile name(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!name.open(QIODevice::ReadOnly) || !name.readAll().startsWith("python3"))
+        return false;
+    QFile file(QStringLiteral("/proc/%1/syscall").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() > 1 && fields[0] == QByteArray::number(SYS_read) && fields[1] == "0x3";
+}
+
+bool waitUntilReadingPayload(const QProcess& process)
+{
+    QDeadlineTimer deadline(30000);
+    while (!isReadingPayload(process.processId())) {
+        if (deadline.hasExpired() || process.state() != QProcess::Running)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(CodexHookScriptTest, EndsQuietlyWhenTheAgentGivesUpOnIt)
 {
     QProcess process;
     startScript(process, "SessionStart");
     ASSERT_TRUE(process.waitForStarted(30000));
-    QDeadlineTimer deadline(30000);
-    // Files that an earlier, killed run left behind are not this run's.
-    while (payloadFiles() == m_filesBefore && !deadline.hasExpired())
-        QThread::msleep(5);
-    ASSERT_NE(payloadFiles(), m_filesBefore) << "the script never created its payload file";
+    ASSERT_TRUE(waitUntilReadingPayload(process));
     // As the agent gives up on a hook: a signal, then the end of the payload pipe.
     process.terminate();
     process.closeWriteChannel();
@@ -450,6 +531,51 @@ TEST_F(CodexHookScriptTest, RemovesThePayloadFileWhenTerminated)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(CodexHookScriptTest, NothingOfThePayloadOutlivesARunKilledMidway)
+{
+    const QByteArray secret = "the user's secret prompt";
+    QProcess process;
+    startScript(process, "UserPromptSubmit");
+    ASSERT_TRUE(process.waitForStarted(30000));
+    process.write(R"({"prompt":")" + secret);
+    process.waitForBytesWritten(30000);
+    ASSERT_TRUE(waitUntilReadingPayload(process));
+    ::kill(pid_t(process.processId()), SIGKILL);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+    // TMPDIR lies in HOME and is checked for emptiness after each test.
+    QDirIterator files(home.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        EXPECT_FALSE(file.readAll().contains(secret)) << file.fileName().toStdString();
+    }
+}
+
+TEST_F(CodexHookScriptTest, TranscriptPathsThatNameNoFileAreNoTranscript)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray path; // as JSON text
+    };
+    const std::vector<Case> cases = {
+        {"missing file", "\"/nonexistent/transcript.jsonl\""},
+        {"NUL character", R"("/tmp/a\u0000b.jsonl")"},
+        {"lone surrogate", R"("/tmp/a\ud800b.jsonl")"},
+        {"not text", "17"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(statePath());
+        const QByteArray payload =
+            R"({"hook_event_name":"PostToolUse","tool_name":"Bash","tool_use_id":"call_1",)"
+            R"("tool_input":{"command":"false"},"tool_response":"error: boom","transcript_path":)" +
+            c.path + "}";
+        expectSent(react("PostToolUse", payload), {"genericFailure", 1, "Bash", "false"});
+    }
 }
 
 TEST_F(CodexHookScriptTest, InstalledCommandRunsThroughTheShell)
@@ -628,6 +754,29 @@ TEST_F(CodexHookScriptTest, ClassifiesWhatTheAgentCliSends)
     }
 }
 
+TEST_F(CodexHookScriptTest, FindsTheExitCodeOfARecordLongerThanTheTranscriptTail)
+{
+    // As the agent records a command with a long output: the exit code follows the output, the id precedes it.
+    QString output;
+    for (int i = 0; output.size() < 5 * 1024 * 1024; ++i)
+        output += "compiling module " + QString::number(i) + "\n";
+    const QJsonObject item{
+        {"type", "CommandExecution"}, {"id", "call_9"}, {"aggregated_output", output}, {"exit_code", 2}};
+    const QJsonObject record{{"type", "event_msg"},
+                             {"payload", QJsonObject{{"type", "item_completed"}, {"item", item}}}};
+    QFile fixture(QStringLiteral(BONKLY_TEST_FIXTURES "/agent/codex-0.169.1/transcript.jsonl"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QString transcript = home.writeFile(
+        "transcript.jsonl", fixture.readAll() + QJsonDocument(record).toJson(QJsonDocument::Compact) + "\n{}\n");
+    QJsonObject payload =
+        QJsonDocument::fromJson(capturedPayload("post-tool-use-npm-test-failed.json", transcript)).object();
+    payload["tool_use_id"] = "call_9";
+    payload["tool_input"] = QJsonObject{{"command", "swift build"}};
+    payload["tool_response"] = output;
+    expectSent(react("PostToolUse", QJsonDocument(payload).toJson(QJsonDocument::Compact)),
+               {"buildFailed", 2, "Bash", "swift build"});
+}
+
 TEST_F(CodexHookScriptTest, ATricklingPeerCannotHoldTheAgentUp)
 {
     TricklingServer trickler;
@@ -641,36 +790,210 @@ TEST_F(CodexHookScriptTest, ATricklingPeerCannotHoldTheAgentUp)
     EXPECT_TRUE(trickler.clientLeftEarly());
 }
 
-TEST_F(CodexHookScriptTest, CompiledProgramIsKeptOnlyWhileItCanBeTrusted)
+namespace {
+
+// Whether the cache is a regular file of our own, 0600, whose leading SHA-256 digest matches the rest.
+::testing::AssertionResult isSoundCache(const QString& path)
+{
+    struct stat status
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return ::testing::AssertionFailure() << "no cache";
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::getuid() || (status.st_mode & 0777) != 0600)
+        return ::testing::AssertionFailure() << "mode " << std::oct << status.st_mode << " owner " << status.st_uid;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ::testing::AssertionFailure() << "unreadable";
+    const QByteArray bytes = file.readAll();
+    if (QCryptographicHash::hash(bytes.mid(32), QCryptographicHash::Sha256) != bytes.left(32))
+        return ::testing::AssertionFailure() << "digest does not match";
+    return ::testing::AssertionSuccess();
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat status
+    {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+} // namespace
+
+TEST_F(CodexHookScriptTest, ACacheThatCannotBeTrustedIsReplacedAndTheRunStillReacts)
 {
     const QString cache = home.path() + "/.cache/Bonkly/codex-hook-program";
     ASSERT_TRUE(react("SessionStart", "{}"));
-    ASSERT_TRUE(QFile::exists(cache));
-    EXPECT_EQ(QFile::permissions(cache), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    ASSERT_TRUE(isSoundCache(cache));
+    QFile sound(cache);
+    ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+    const QByteArray good = sound.readAll();
+    sound.close();
 
     struct Case
     {
-        const char* name;
-        std::optional<QByteArray> contents;
-        QFile::Permissions permissions;
+        std::string name;
+        std::function<void()> spoil;
+    };
+    const auto replaceWith = [&](const QByteArray& bytes, QFile::Permissions permissions) {
+        return [&, bytes, permissions] {
+            QFile::remove(cache);
+            home.writeFile(".cache/Bonkly/codex-hook-program", bytes);
+            QFile::setPermissions(cache, permissions);
+        };
     };
     const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner;
+    std::vector<Case> cases = {
+        {"truncated", replaceWith(good.left(good.size() / 2), own)},
+        {"empty", replaceWith("", own)},
+        {"not a compiled program", replaceWith("not a compiled program", own)},
+        {"sound but writable by others", replaceWith(good, own | QFile::WriteOther | QFile::WriteGroup)},
+        {"a pipe",
+         [&] {
+             QFile::remove(cache);
+             ::mkfifo(QFile::encodeName(cache).constData(), 0600);
+         }},
+        {"a folder",
+         [&] {
+             QFile::remove(cache);
+             QDir().mkdir(cache);
+         }},
+        {"a link to a sound cache",
+         [&] {
+             QFile::remove(cache);
+             const QString elsewhere = home.writeFile("elsewhere", good);
+             QFile::setPermissions(elsewhere, own);
+             QFile::link(elsewhere, cache);
+         }},
+    };
+    if (::getuid() == 0) {
+        cases.push_back({"owned by another user", [&] {
+                             replaceWith(good, own)();
+                             ASSERT_EQ(::chown(QFile::encodeName(cache).constData(), 65534, 65534), 0);
+                         }});
+    }
+    // Bytes across the whole file, the stored digest, the program text and the compiled program alike.
+    for (int part = 0; part <= 16; ++part) {
+        const qsizetype position = part == 0 ? 5 : (good.size() - 1) * part / 16;
+        QByteArray flipped = good;
+        flipped[position] = char(flipped[position] ^ (1 << (part % 8)));
+        cases.push_back({"byte " + std::to_string(position) + " flipped", replaceWith(flipped, own)});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(statePath());
+        c.spoil();
+        expectSent(react("UserPromptSubmit", "{}"), {"prompt", 1, "", "prompt submitted"});
+        EXPECT_TRUE(isSoundCache(cache));
+        // The next run takes the fresh cache as it is.
+        const ino_t fresh = inodeOf(cache);
+        QFile::remove(statePath());
+        expectSent(react("PreCompact", "{}"), {"compactStart", 1, "", "context compaction started"});
+        EXPECT_EQ(inodeOf(cache), fresh);
+    }
+    EXPECT_TRUE(QFile::exists(home.path() + "/elsewhere")) << "the link's target was removed";
+}
+
+namespace {
+
+// Listens on a loopback port and never accepts: connections complete in the kernel and are never answered.
+class NeverAnsweringServer
+{
+public:
+    NeverAnsweringServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(m_listener, 16);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~NeverAnsweringServer() { ::close(m_listener); }
+
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    quint16 m_port = 0;
+};
+
+// The agent allows a run two seconds; the script's own deadline is 1.2 s after its interpreter started.
+constexpr qint64 runLimitMs = 1400;
+
+} // namespace
+
+TEST_F(CodexHookScriptTest, OneDeadlineCoversTheLockAndTheSend)
+{
+    NeverAnsweringServer silent;
+    CodexHookInstaller stuck(home.path(), home.dataHome(), silent.port());
+    ASSERT_FALSE(stuck.writeHookScript());
+    // Another run that hangs while holding the state lock.
+    const int folder = ::open(QFile::encodeName(home.dataHome() + "/Bonkly/Codex").constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    QElapsedTimer clock;
+    clock.start();
+    const ScriptRun run = runScript("SessionStart", "{}");
+    const qint64 elapsed = clock.elapsed();
+    ::close(folder);
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.standardOutput, QByteArray());
+    EXPECT_LT(elapsed, runLimitMs);
+}
+
+TEST_F(CodexHookScriptTest, APayloadThatNeverEndsCostsOnlyTheTimeForReading)
+{
+    QProcess process;
+    startScript(process, "UserPromptSubmit");
+    QElapsedTimer clock;
+    clock.start();
+    process.write(R"({"prompt":"and then)");
+    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_LT(clock.elapsed(), runLimitMs);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardOutput(), QByteArray());
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(server.requests()[0].body).object()["variant"].toString(), "prompt");
+}
+
+TEST_F(CodexHookScriptTest, LargePayloadsAreClassifiedWithinTheDeadline)
+{
+    QByteArray lines;
+    for (int i = 0; lines.size() < 10 * 1000 * 1000; ++i)
+        lines += "line " + QByteArray::number(i % 1000) + "\n";
+    struct Case
+    {
+        const char* name;
+        QByteArray payload;
+        std::optional<Sent> expected;
+    };
     const std::vector<Case> cases = {
-        {"damaged", "not a compiled program", own},
-        {"empty", "", own},
-        {"sound but writable by others", std::nullopt, own | QFile::WriteOther | QFile::WriteGroup},
+        {"10 MB of short lines", lines, std::nullopt},
+        {"10 MB of short lines from a failed command",
+         failedTool("make", 2, lines),
+         Sent{"genericFailure", 1, "Bash", "make"}},
+        {"10 MB of short lines with failure words",
+         lines + "error: the last line failed\n",
+         Sent{"genericFailure", 1, "", "tool failed"}},
+        {"beyond what is read of it",
+         failedTool("swift build", 1, lines + lines),
+         Sent{"buildFailed", 2, "Bash", "swift build"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(statePath());
-        if (c.contents)
-            home.writeFile(".cache/Bonkly/codex-hook-program", *c.contents);
-        ASSERT_TRUE(QFile::setPermissions(cache, c.permissions));
-        expectSent(react("UserPromptSubmit", "{}"), {"prompt", 1, "", "prompt submitted"});
-        // A file that could not be used is replaced by a sound one of the user's own.
-        QFile file(cache);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_NE(file.readAll(), "not a compiled program");
-        EXPECT_EQ(QFile::permissions(cache), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<Sent> sent = react("PostToolUse", c.payload);
+        EXPECT_LT(clock.elapsed(), runLimitMs);
+        if (c.expected)
+            expectSent(sent, *c.expected);
+        else
+            EXPECT_FALSE(sent);
     }
 }

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QProcess>
 #include <QTcpServer>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -318,24 +319,39 @@ TEST(CodexReactionServer, AnswersOversizedRequestsAtOnce)
     EXPECT_EQ(server.reactions().size(), 1u);
 }
 
-TEST(CodexReactionServer, BoundsOpenConnectionsAndServesQueuedOnesLater)
+TEST(CodexReactionServer, AtTheBoundTheLongestIdleConnectionGivesWay)
 {
     RunningServer server(60000);
     std::vector<std::unique_ptr<LoopbackClient>> idle;
     for (int i = 0; i < CodexReactionServer::maxOpenConnections; ++i)
         idle.push_back(std::make_unique<LoopbackClient>(server.port()));
-    // The idle ones are accepted in order; one complete request proves they all are.
-    idle.back()->send(get("/reaction?event=Stop"));
-    ASSERT_EQ(idle.back()->readUntilClosed(), okResponse);
-    idle.pop_back();
-    idle.push_back(std::make_unique<LoopbackClient>(server.port()));
 
-    LoopbackClient queued(server.port());
-    ASSERT_TRUE(queued.isConnected()) << "the kernel's backlog holds it";
-    queued.send(get("/reaction?event=Stop"));
-    EXPECT_FALSE(queued.isReadableWithin(300)) << "served beyond the bound";
-    idle.front().reset();
-    EXPECT_EQ(queued.readUntilClosed(), okResponse);
+    EXPECT_EQ(server.exchange(get("/reaction?event=Stop")), okResponse);
+    EXPECT_TRUE(idle.front()->isClosedWithin(5000)) << "the oldest idle connection stayed open";
+    EXPECT_EQ(idle.front()->readUntilClosed(1000), QByteArray());
+    EXPECT_FALSE(idle[1]->isClosedWithin(300)) << "more than one connection gave way";
+    EXPECT_EQ(server.reactions().size(), 1u);
+}
+
+TEST(CodexReactionServer, IdleConnectionsHeldOpenNeverKeepTheHookScriptOut)
+{
+    TempHome home;
+    RunningServer server;
+    std::vector<std::unique_ptr<LoopbackClient>> idle;
+    for (int i = 0; i < 500; ++i)
+        idle.push_back(std::make_unique<LoopbackClient>(server.port()));
+    CodexHookInstaller installer(home.path(), home.dataHome(), server.port());
+    ASSERT_FALSE(installer.writeHookScript());
+
+    QProcess hook;
+    hook.start(installer.hookScriptPath(), {"SessionStart"});
+    hook.closeWriteChannel();
+    ASSERT_TRUE(hook.waitForFinished(30000));
+    EXPECT_EQ(hook.exitCode(), 0);
+    // The reaction is handed over before the answer goes out, so the script was answered within its
+    // own time limit only if the reaction is there when it has ended.
+    ASSERT_EQ(server.reactions().size(), 1u);
+    EXPECT_EQ(server.reactions()[0].hook, CodexHookEvent::sessionStart);
 }
 
 TEST(CodexReactionServer, StartListensOnceAndStopAlwaysLogs)
