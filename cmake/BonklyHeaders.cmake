@@ -1,0 +1,21 @@
+# Headers are included by their path below src/ ("engine/settings/SettingsStore.h"), but a target sees only
+# the headers of the targets it links: each library gets an include folder of its own in the build tree that
+# links to its source folder or, for an interface library, to the headers it lists.
+function(bonkly_headers target)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+    set(root ${PROJECT_BINARY_DIR}/include/${target})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(headers ${target} SOURCES)
+        file(MAKE_DIRECTORY ${root}/${folder})
+        foreach(header IN LISTS headers)
+            file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${header} ${root}/${folder}/${header} SYMBOLIC)
+        endforeach()
+        target_include_directories(${target} INTERFACE ${root})
+    else()
+        get_filename_component(parent ${root}/${folder} DIRECTORY)
+        file(MAKE_DIRECTORY ${parent})
+        file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+        target_include_directories(${target} PUBLIC ${root})
+    endif()
+endfunction()
