@@ -42,7 +42,6 @@ void BonklyControlsView::setActiveTab(AppTab tab)
         return;
     m_activeTab = tab;
     showActivePage();
-    emit activeTabChanged();
 }
 
 QString BonklyControlsView::headingText() const

@@ -42,7 +42,6 @@ void WindowLights::setHovering(bool isHovering)
         return;
     m_isHovering = isHovering;
     static_cast<CloseLight*>(m_close)->setShowsCross(isHovering);
-    emit hoveringChanged(isHovering);
 }
 
 void WindowLights::enterEvent(QEnterEvent*)

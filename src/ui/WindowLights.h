@@ -24,9 +24,6 @@ public:
 
     QSize sizeHint() const override;
 
-signals:
-    void hoveringChanged(bool isHovering);
-
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
