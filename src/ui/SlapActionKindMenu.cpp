@@ -23,6 +23,6 @@ void SlapActionKindMenu::setKind(SlapActionKind kind)
     setSelection(title(kind), int(found - allCases<SlapActionKind>.begin()));
     setAccessibleName(title(kind));
     setTone(kind == SlapActionKind::closeAllAppsDangerous
-                ? Tone{Theme::dangerFill(), Theme::systemRed(), Theme::systemRed()}
+                ? Tone{Theme::dangerFill(), Theme::dangerRed(), Theme::dangerRed()}
                 : plainTone());
 }

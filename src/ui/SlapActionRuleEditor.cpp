@@ -186,7 +186,7 @@ void SlapActionRuleEditor::render()
     const bool dangerous = rule.kind == SlapActionKind::closeAllAppsDangerous;
     m_kindMenu->setKind(rule.kind);
     m_description->setText(summary(rule.kind));
-    Theme::setTextColour(m_description, dangerous ? Theme::systemRed() : Theme::textSecondary());
+    Theme::setTextColour(m_description, dangerous ? Theme::dangerRed() : Theme::textSecondary());
 
     const bool showsApplication = rule.kind == SlapActionKind::openApplication;
     m_applicationDivider->setVisible(showsApplication);

@@ -59,6 +59,11 @@ QColor Theme::systemRed()
     return QColor(255, 59, 48);
 }
 
+QColor Theme::dangerRed()
+{
+    return rgb(1.0, 0.23, 0.19);
+}
+
 QColor Theme::dangerFill()
 {
     return rgb(1.0, 0.92, 0.92);

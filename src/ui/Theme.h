@@ -30,8 +30,11 @@ public:
     static QColor controlFill();
     static QColor accent();
 
-    // The conventional red of a destructive action, also the tray badge's; the pale fill behind red text.
+    // The conventional red of a destructive action and of the tray badge.
     static QColor systemRed();
+    // The rule editor's warning red and the pale fill behind it. The red is #ff3b30 like `systemRed` but
+    // differs below 8 bits, so shades derived from the two differ (darker(140): #b62a23 against #b62a22).
+    static QColor dangerRed();
     static QColor dangerFill();
     // The conventional green and orange of a ready and a missing state.
     static QColor systemGreen();
