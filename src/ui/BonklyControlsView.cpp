@@ -27,9 +27,7 @@ BonklyControlsView::BonklyControlsView(DashboardContext& context, AppTab activeT
 {
     m_heading->setTextFormat(Qt::PlainText);
     m_heading->setFont(Theme::font(22, QFont::Medium));
-    QPalette palette = m_heading->palette();
-    palette.setColor(QPalette::WindowText, Theme::textPrimary());
-    m_heading->setPalette(palette);
+    Theme::setTextColour(m_heading, Theme::textPrimary());
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(18);
     m_layout->addWidget(m_heading);
@@ -44,7 +42,6 @@ void BonklyControlsView::setActiveTab(AppTab tab)
         return;
     m_activeTab = tab;
     showActivePage();
-    emit activeTabChanged();
 }
 
 QString BonklyControlsView::headingText() const

@@ -64,7 +64,6 @@ public:
     void resetCount();
 
 signals:
-    void activeTabChanged();
     void pendingImportURLsChanged();
     void importPackNameChanged();
     void isImportSheetPresentedChanged();

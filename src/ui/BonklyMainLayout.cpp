@@ -32,7 +32,7 @@ BonklyMainLayout::BonklyMainLayout(DashboardContext& context, QWidget* parent)
     column->addWidget(new Divider(this));
     column->addWidget(makePageArea(context), 1);
     m_lights = new WindowLights(this);
-    m_lights->move(12, 12);
+    m_lights->move(WindowLights::origin);
     m_lights->raise();
     connect(m_tabBar, &TabBar::tabClicked, this, &BonklyMainLayout::selectTab);
 }
@@ -110,29 +110,14 @@ void BonklyMainLayout::trafficLightCircle(QPainter& painter, const QRectF& circl
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 31));
+    painter.setBrush(Theme::lightShadow());
     painter.drawEllipse(circle.translated(0, 1).adjusted(-0.5, -0.5, 0.5, 0.5));
     painter.setBrush(colour);
     painter.drawEllipse(circle);
-    painter.setPen(QPen(QColor(0, 0, 0, 41), 0.5));
+    painter.setPen(QPen(Theme::lightOutline(), 0.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(circle.adjusted(0.25, 0.25, -0.25, -0.25));
     painter.restore();
-}
-
-QColor BonklyMainLayout::redLight()
-{
-    return QColor::fromRgbF(1.0f, 0.34f, 0.36f);
-}
-
-QColor BonklyMainLayout::yellowLight()
-{
-    return QColor::fromRgbF(1.0f, 0.76f, 0.2f);
-}
-
-QColor BonklyMainLayout::greenLight()
-{
-    return QColor::fromRgbF(0.36f, 0.82f, 0.24f);
 }
 
 void BonklyMainLayout::paintEvent(QPaintEvent*)

@@ -47,9 +47,6 @@ public:
     static void closeWindow();
     // One window light: a `colour` circle with a faint outline and a small shadow.
     static void trafficLightCircle(QPainter& painter, const QRectF& circle, const QColor& colour);
-    static QColor redLight();
-    static QColor yellowLight();
-    static QColor greenLight();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

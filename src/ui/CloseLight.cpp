@@ -2,6 +2,7 @@
 
 #include "ui/BonklyMainLayout.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QPainter>
 
@@ -26,10 +27,10 @@ void CloseLight::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const qreal diameter = BonklyMainLayout::trafficLightDiameter;
     const QRectF circle(0, 0, diameter, diameter);
-    BonklyMainLayout::trafficLightCircle(painter, circle, BonklyMainLayout::redLight());
+    BonklyMainLayout::trafficLightCircle(painter, circle, Theme::redLight());
     if (!m_showsCross)
         return;
     const qreal size = Symbols::sizeForFont(6);
     painter.drawPixmap(circle.center() - QPointF(size / 2, size / 2),
-                       Symbols::pixmap(QStringLiteral("xmark"), size, QColor(0, 0, 0, 140), devicePixelRatioF()));
+                       Symbols::pixmap(QStringLiteral("xmark"), size, Theme::closeCross(), devicePixelRatioF()));
 }

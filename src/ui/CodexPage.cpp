@@ -18,17 +18,6 @@
 
 namespace {
 
-// The conventional green and orange of a ready and a missing state.
-QColor systemGreen()
-{
-    return QColor(52, 199, 89);
-}
-
-QColor systemOrange()
-{
-    return QColor(255, 149, 0);
-}
-
 QHBoxLayout* rowLayout(QWidget* row)
 {
     auto* layout = new QHBoxLayout(row);
@@ -91,7 +80,7 @@ QWidget* CodexPage::makeSoundPackRow(QWidget* parent)
     QHBoxLayout* layout = rowLayout(row);
     QColor faded = Theme::textPrimary();
     faded.setAlphaF(0.5);
-    QLabel* label = Theme::label(QStringLiteral("Sound pack"), Theme::font(13.5, QFont::Medium), faded, row);
+    QLabel* label = Theme::label(QStringLiteral("Sound pack"), Theme::rowTitleFont(), faded, row);
     QLabel* badge =
         Theme::label(QStringLiteral("Coming Soon"), Theme::font(11, QFont::DemiBold), Theme::textSecondary(), row);
     badge->setObjectName(QStringLiteral("comingSoon"));
@@ -111,10 +100,9 @@ QWidget* CodexPage::makeHookRow(QWidget* parent)
     m_dot = new HookStatusDot(row);
     m_status = Theme::label(QString(), Theme::font(12.5, QFont::Medium), Theme::textSecondary(), row);
     m_status->setObjectName(QStringLiteral("hookStatus"));
-    layout->addWidget(
-        Theme::label(QStringLiteral("Codex hook"), Theme::font(13.5, QFont::Medium), Theme::textPrimary(), row),
-        0,
-        Qt::AlignVCenter);
+    layout->addWidget(Theme::label(QStringLiteral("Codex hook"), Theme::rowTitleFont(), Theme::textPrimary(), row),
+                      0,
+                      Qt::AlignVCenter);
     layout->addStretch(1);
     layout->addWidget(m_dot, 0, Qt::AlignVCenter);
     layout->addSpacing(5);
@@ -184,7 +172,7 @@ void CodexPage::changeEvent(QEvent* event)
 void CodexPage::showHookState()
 {
     const CodexHookInstallState state = m_view.codexInstaller().installState();
-    m_dot->setColour(state == CodexHookInstallState::installed ? systemGreen() : systemOrange());
+    m_dot->setColour(state == CodexHookInstallState::installed ? Theme::systemGreen() : Theme::systemOrange());
     m_status->setText(statusText(state));
     m_removeButton->setEnabled(state == CodexHookInstallState::installed);
 }

@@ -46,6 +46,6 @@ void CountBadge::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath pill;
-    pill.addRoundedRect(QRectF(rect()), 8, 8);
+    pill.addRoundedRect(QRectF(rect()), Theme::cornerRadius, Theme::cornerRadius);
     painter.fillPath(pill, Theme::controlFill());
 }

@@ -10,12 +10,7 @@ CustomDropdown::CustomDropdown(const QString& label, QWidget* parent)
     : QWidget(parent)
     , m_pill(new DropdownPill(this))
 {
-    auto* labelText = new QLabel(label, this);
-    labelText->setTextFormat(Qt::PlainText);
-    labelText->setFont(Theme::font(13.5, QFont::Medium));
-    QPalette palette = labelText->palette();
-    palette.setColor(QPalette::WindowText, Theme::textPrimary());
-    labelText->setPalette(palette);
+    QLabel* labelText = Theme::label(label, Theme::rowTitleFont(), Theme::textPrimary(), this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

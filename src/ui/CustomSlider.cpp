@@ -8,17 +8,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-namespace {
-
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
-} // namespace
-
 CustomSlider::CustomSlider(const QString& title, double lower, double upper, QWidget* parent)
     : QWidget(parent)
     , m_lower(lower)
@@ -26,12 +15,9 @@ CustomSlider::CustomSlider(const QString& title, double lower, double upper, QWi
     , m_percent(new QLabel(this))
     , m_track(new SliderTrack(this))
 {
-    auto* titleLabel = new QLabel(title, this);
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setFont(Theme::font(13.5, QFont::Medium));
-    setTextColour(titleLabel, Theme::textPrimary());
+    QLabel* titleLabel = Theme::label(title, Theme::rowTitleFont(), Theme::textPrimary(), this);
     m_percent->setFont(Theme::font(11, QFont::Normal, Theme::Design::monospaced));
-    setTextColour(m_percent, Theme::textTertiary());
+    Theme::setTextColour(m_percent, Theme::textTertiary());
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);

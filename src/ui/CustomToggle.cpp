@@ -25,7 +25,7 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& colour, 
 
 CustomToggle::CustomToggle(const QString& title, const std::optional<QString>& subtitle, QWidget* parent)
     : QWidget(parent)
-    , m_title(makeLabel(title, Theme::font(13.5, QFont::Medium), Theme::textPrimary(), this))
+    , m_title(makeLabel(title, Theme::rowTitleFont(), Theme::textPrimary(), this))
     , m_texts(new QVBoxLayout)
     , m_switch(new ToggleSwitch(this))
 {

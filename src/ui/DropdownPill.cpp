@@ -19,7 +19,6 @@ constexpr qreal horizontalPadding = 12;
 constexpr qreal verticalPadding = 7;
 constexpr qreal spacing = 6;
 constexpr qreal chevronFont = 9;
-constexpr qreal cornerRadius = 8;
 
 QFont titleFont()
 {
@@ -81,11 +80,12 @@ void DropdownPill::paintEvent(QPaintEvent*)
     if (!isEnabled())
         painter.setOpacity(0.5);
     QPainterPath pill;
-    pill.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    pill.addRoundedRect(QRectF(rect()), Theme::cornerRadius, Theme::cornerRadius);
     painter.fillPath(pill, m_tone.fill);
     if (hasFocus() && m_showsFocus) {
         painter.setPen(QPen(Theme::accent(), 1.5));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), cornerRadius, cornerRadius);
+        painter.drawRoundedRect(
+            QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), Theme::cornerRadius, Theme::cornerRadius);
     }
     const qreal chevron = Symbols::sizeForFont(chevronFont);
     const QRectF textRect(horizontalPadding, 0, width() - 2 * horizontalPadding - spacing - chevron, height());

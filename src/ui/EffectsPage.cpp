@@ -40,13 +40,6 @@ QString wholeNumberText(double value, const QString& suffix)
     return (whole ? QString::number(*whole) : QStringLiteral("–")) + suffix;
 }
 
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
 QWidget* column(QWidget* parent, int spacing, int top = 0)
 {
     auto* widget = new QWidget(parent);
@@ -194,10 +187,7 @@ QWidget* EffectsPage::makeLiveRow(const QString& title, DigitsLabel*& value, QWi
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(title, row);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Theme::font(13.5, QFont::Medium));
-    setTextColour(label, Theme::textPrimary());
+    QLabel* label = Theme::label(title, Theme::rowTitleFont(), Theme::textPrimary(), row);
     value = new DigitsLabel(Theme::font(12.5, QFont::Medium, Theme::Design::rounded), Theme::textSecondary(), row);
     value->setObjectName(title);
     layout->addWidget(label);
@@ -233,8 +223,6 @@ void EffectsPage::showLidStatus()
     const SlapController& controller = m_view.controller();
     const QString& status = controller.lidAngleStatus();
     m_lidToggle->setSubtitle(controller.isLidAngleSensorAvailable() ? status : lidSensorDescription());
-    m_statusText->setText(
-        QStringLiteral("<p style=\"line-height: 2px; -qt-line-height-type: line-distance; color: %1\">%2</p>")
-            .arg(Theme::textSecondary().name(), status.toHtmlEscaped()));
+    m_statusText->setText(Theme::paragraph(status.toHtmlEscaped(), Theme::textSecondary()));
     m_statusText->setAccessibleName(status);
 }

@@ -24,12 +24,6 @@ template <class E> QList<E> casesOf()
     return QList<E>(allCases<E>.begin(), allCases<E>.end());
 }
 
-// The conventional red of a destructive action.
-QColor systemRed()
-{
-    return QColor(255, 59, 48);
-}
-
 } // namespace
 
 GeneralPage::GeneralPage(BonklyControlsView& view, QWidget* parent)
@@ -99,13 +93,10 @@ QWidget* GeneralPage::makeCountCard()
     auto* row = new QWidget(card);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(QStringLiteral("Total slaps"), row);
-    label->setFont(Theme::font(13.5, QFont::Medium));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::textPrimary());
-    label->setPalette(palette);
+    QLabel* label = Theme::label(QStringLiteral("Total slaps"), Theme::rowTitleFont(), Theme::textPrimary(), row);
     m_count = new DigitsLabel(Theme::font(13, QFont::Medium, Theme::Design::rounded), Theme::textSecondary(), row);
-    auto* reset = new BorderlessButton(QStringLiteral("Reset"), Theme::font(13, QFont::Normal), systemRed(), row);
+    auto* reset =
+        new BorderlessButton(QStringLiteral("Reset"), Theme::font(13, QFont::Normal), Theme::systemRed(), row);
     layout->addWidget(label);
     layout->addStretch(1);
     layout->addWidget(m_count);
@@ -140,9 +131,7 @@ void GeneralPage::showRequirement()
     QString html = text.toHtmlEscaped();
     if (!guide.isEmpty())
         html.replace(guide, QString(guide).replace(QLatin1Char('/'), QStringLiteral("/\u2060")));
-    m_requirement->setText(
-        QStringLiteral("<p style=\"line-height: 2px; -qt-line-height-type: line-distance; color: %1\">%2</p>")
-            .arg(Theme::textSecondary().name(), html));
+    m_requirement->setText(Theme::paragraph(html, Theme::textSecondary()));
     m_requirement->setAccessibleName(text);
 }
 

@@ -8,12 +8,6 @@
 #include <QPainterPath>
 #include <cmath>
 
-namespace {
-
-constexpr qreal cornerRadius = 8;
-
-} // namespace
-
 GlassButton::GlassButton(const QString& title, const std::optional<QString>& icon, QWidget* parent)
     : GlassButton(title, icon, Look{6, 12, 13, Qt::white, 9, Theme::accent(), std::nullopt, 0}, parent)
 {}
@@ -62,7 +56,7 @@ void GlassButton::paintEvent(QPaintEvent*)
     if (!isEnabled())
         painter.setOpacity(0.5);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    shape.addRoundedRect(QRectF(rect()), Theme::cornerRadius, Theme::cornerRadius);
     QColor background = m_look.background;
     if (isDown())
         background = background.darker(112);
@@ -70,11 +64,13 @@ void GlassButton::paintEvent(QPaintEvent*)
     if (m_look.outline) {
         const qreal inset = m_look.outlineWidth / 2;
         painter.setPen(QPen(*m_look.outline, m_look.outlineWidth));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius, cornerRadius);
+        painter.drawRoundedRect(
+            QRectF(rect()).adjusted(inset, inset, -inset, -inset), Theme::cornerRadius, Theme::cornerRadius);
     }
     if (hasFocus()) {
         painter.setPen(QPen(Theme::accent().lighter(140), 2));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
+        painter.drawRoundedRect(
+            QRectF(rect()).adjusted(1, 1, -1, -1), Theme::cornerRadius - 1, Theme::cornerRadius - 1);
     }
 
     const QFont font = titleFont();

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr qreal cornerRadius = 8;
 constexpr qreal borderWidth = 0.8;
 
 } // namespace
@@ -41,7 +40,7 @@ void GlassCard::paintEvent(QPaintEvent*)
     const QRectF outline =
         QRectF(rect()).adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2);
     QPainterPath path;
-    path.addRoundedRect(outline, cornerRadius, cornerRadius);
+    path.addRoundedRect(outline, Theme::cornerRadius, Theme::cornerRadius);
     painter.fillPath(path, Qt::white);
     painter.setPen(QPen(Theme::cardBorder(), borderWidth));
     painter.drawPath(path);

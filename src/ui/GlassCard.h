@@ -13,7 +13,6 @@ class GlassCard : public QWidget
 public:
     explicit GlassCard(QWidget* parent = nullptr);
 
-    QVBoxLayout* contentLayout() const { return m_layout; }
     void addRow(QWidget* row);
     // A hairline between two rows.
     void addDivider();

@@ -57,7 +57,7 @@ void drawBadge(QPainter& painter, int pixels, qint64 count)
     QPainterPath pill;
     pill.addRoundedRect(badge, height / 2, height / 2);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(pill, QColor(255, 59, 48));
+    painter.fillPath(pill, Theme::systemRed());
     painter.setPen(QPen(Qt::white, std::max(1.0, pixels / 32.0)));
     painter.drawPath(pill);
     painter.setFont(font);

@@ -19,10 +19,10 @@ void LogoView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), 8, 8);
+    clip.addRoundedRect(QRectF(rect()), Theme::cornerRadius, Theme::cornerRadius);
     painter.setClipPath(clip);
     painter.drawPixmap(QRectF(rect()), Logo::pixmap(width(), devicePixelRatioF()), QRectF());
     painter.setClipping(false);
     painter.setPen(QPen(Theme::cardBorder(), 0.8));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4), 8, 8);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4), Theme::cornerRadius, Theme::cornerRadius);
 }

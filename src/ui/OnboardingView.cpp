@@ -2,6 +2,7 @@
 
 #include "engine/controller/SlapController.h"
 #include "engine/settings/SettingsStore.h"
+#include "ui/BonklyMainLayout.h"
 #include "ui/DashboardContext.h"
 #include "ui/Logo.h"
 #include "ui/SensorNotice.h"
@@ -24,9 +25,6 @@
 
 namespace {
 
-constexpr int cardWidth = 640;
-constexpr int cardHeight = 660;
-constexpr qreal cornerRadius = 18;
 constexpr qreal glowHeight = 170;
 constexpr qreal cloudBlurRadius = 11;
 constexpr qreal logoSize = 128;
@@ -123,7 +121,7 @@ OnboardingView::OnboardingView(DashboardContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
 {
-    setFixedSize(cardWidth, cardHeight);
+    setFixedSize(BonklyMainLayout::cardWidth, BonklyMainLayout::cardHeight);
     setAttribute(Qt::WA_TranslucentBackground);
     m_completionPause.setSingleShot(true);
     m_completionPause.setInterval(completionPauseMs);
@@ -134,7 +132,7 @@ OnboardingView::OnboardingView(DashboardContext& context, QWidget* parent)
     stack->setSpacing(0);
     stack->addWidget(makeContent());
     auto* lights = new WindowLights(this);
-    lights->move(12, 12);
+    lights->move(WindowLights::origin);
     lights->raise();
 
     SettingsStore& settings = m_context.settings;
@@ -240,9 +238,7 @@ QLabel* OnboardingView::makeText(const QString& text, qreal size, qreal opacity)
     auto* label = new QLabel(text, this);
     label->setFont(Theme::font(size, QFont::Black, Theme::Design::rounded));
     label->setAlignment(Qt::AlignCenter);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, white(opacity));
-    label->setPalette(palette);
+    Theme::setTextColour(label, white(opacity));
     return label;
 }
 
@@ -254,7 +250,7 @@ QLabel* OnboardingView::makeLogo()
     logo->setPixmap(roundedLogo(std::max<qreal>(2, devicePixelRatioF())));
     logo->setScaledContents(true);
     auto* shadow = new QGraphicsDropShadowEffect(logo);
-    shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.12));
+    shadow->setColor(Theme::logoShadow());
     shadow->setBlurRadius(18 * 2);
     shadow->setOffset(0, 10);
     logo->setGraphicsEffect(shadow);
@@ -293,7 +289,7 @@ void OnboardingView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    card.addRoundedRect(QRectF(rect()), BonklyMainLayout::cardRadius, BonklyMainLayout::cardRadius);
     painter.setClipPath(card);
     drawBackdrop(painter);
     drawGlints(painter);
@@ -326,7 +322,8 @@ void OnboardingView::renderCachedImages(qreal devicePixelRatio)
     if (devicePixelRatio == m_cachedRatio)
         return;
     m_cachedRatio = devicePixelRatio;
-    const QSize pixels = (QSizeF(cardWidth, cardHeight) * devicePixelRatio).toSize();
+    const QSize pixels =
+        (QSizeF(BonklyMainLayout::cardWidth, BonklyMainLayout::cardHeight) * devicePixelRatio).toSize();
 
     m_background = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     m_background.fill(Qt::transparent);

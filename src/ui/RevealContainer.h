@@ -18,7 +18,6 @@ public:
     explicit RevealContainer(QWidget* content, QWidget* parent = nullptr);
 
     QWidget* content() const { return m_content; }
-    bool isRevealed() const { return m_isRevealed; }
     void setRevealed(bool revealed, bool animated);
     // 0 while hidden, 1 while shown, in between during the transition.
     qreal progress() const { return m_progress; }

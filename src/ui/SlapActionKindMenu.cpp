@@ -1,6 +1,7 @@
 #include "ui/SlapActionKindMenu.h"
 
 #include "ui/SlapActionKindTexts.h"
+#include "ui/Theme.h"
 
 #include <algorithm>
 
@@ -21,15 +22,7 @@ void SlapActionKindMenu::setKind(SlapActionKind kind)
     const auto found = std::find(allCases<SlapActionKind>.begin(), allCases<SlapActionKind>.end(), kind);
     setSelection(title(kind), int(found - allCases<SlapActionKind>.begin()));
     setAccessibleName(title(kind));
-    setTone(kind == SlapActionKind::closeAllAppsDangerous ? Tone{dangerFill(), dangerRed(), dangerRed()} : plainTone());
-}
-
-QColor SlapActionKindMenu::dangerRed()
-{
-    return QColor::fromRgbF(1.0f, 0.23f, 0.19f);
-}
-
-QColor SlapActionKindMenu::dangerFill()
-{
-    return QColor::fromRgbF(1.0f, 0.92f, 0.92f);
+    setTone(kind == SlapActionKind::closeAllAppsDangerous
+                ? Tone{Theme::dangerFill(), Theme::dangerRed(), Theme::dangerRed()}
+                : plainTone());
 }

@@ -3,8 +3,6 @@
 #include "engine/settings/SlapActionKind.h"
 #include "ui/DropdownPill.h"
 
-#include <QColor>
-
 // The kind menu of a rule editor: a pill with the current kind's title that opens a menu of the five kinds.
 // "Close All Apps" is drawn red on a pale red fill, as a warning. Main thread.
 class SlapActionKindMenu final : public DropdownPill
@@ -16,9 +14,6 @@ public:
 
     SlapActionKind kind() const { return m_kind; }
     void setKind(SlapActionKind kind);
-
-    static QColor dangerRed();
-    static QColor dangerFill();
 
 signals:
     void kindChosen(SlapActionKind kind);

@@ -18,13 +18,6 @@
 
 namespace {
 
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
 QString css(const QColor& colour)
 {
     return colour.name(QColor::HexRgb);
@@ -106,8 +99,8 @@ QWidget* SlapActionRuleEditor::makeHeader()
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(3);
-    texts->addWidget(Theme::label(
-        QString::fromLatin1(title(m_trigger)), Theme::font(13.5, QFont::Medium), Theme::textPrimary(), header));
+    texts->addWidget(
+        Theme::label(QString::fromLatin1(title(m_trigger)), Theme::rowTitleFont(), Theme::textPrimary(), header));
     texts->addWidget(Theme::label(subtitle(m_trigger), Theme::font(12, QFont::Normal), Theme::textSecondary(), header));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
@@ -193,7 +186,7 @@ void SlapActionRuleEditor::render()
     const bool dangerous = rule.kind == SlapActionKind::closeAllAppsDangerous;
     m_kindMenu->setKind(rule.kind);
     m_description->setText(summary(rule.kind));
-    setTextColour(m_description, dangerous ? SlapActionKindMenu::dangerRed() : Theme::textSecondary());
+    Theme::setTextColour(m_description, dangerous ? Theme::dangerRed() : Theme::textSecondary());
 
     const bool showsApplication = rule.kind == SlapActionKind::openApplication;
     m_applicationDivider->setVisible(showsApplication);
@@ -205,7 +198,8 @@ void SlapActionRuleEditor::render()
         elideApplicationName();
     }
     m_applicationName->setToolTip(rule.applicationPath);
-    setTextColour(m_applicationName, rule.applicationPath.isEmpty() ? Theme::textSecondary() : Theme::textPrimary());
+    Theme::setTextColour(m_applicationName,
+                         rule.applicationPath.isEmpty() ? Theme::textSecondary() : Theme::textPrimary());
 
     const bool showsAddress = rule.kind == SlapActionKind::openWebsite;
     m_addressDivider->setVisible(showsAddress);

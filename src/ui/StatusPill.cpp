@@ -38,12 +38,12 @@ QString StatusPill::text() const
 
 QColor StatusPill::textColour() const
 {
-    return m_settings.isEnabled() ? QColor::fromRgbF(0.13f, 0.56f, 0.32f) : Theme::textSecondary();
+    return m_settings.isEnabled() ? Theme::activeText() : Theme::textSecondary();
 }
 
 QColor StatusPill::fillColour() const
 {
-    return m_settings.isEnabled() ? QColor::fromRgbF(0.9f, 0.97f, 0.93f) : Theme::controlFill();
+    return m_settings.isEnabled() ? Theme::activeFill() : Theme::controlFill();
 }
 
 QSize StatusPill::sizeHint() const

@@ -1,6 +1,7 @@
 #include "ui/TabBar.h"
 
 #include "ui/TabButton.h"
+#include "ui/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -79,11 +80,11 @@ void TabBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    fillRounded(painter, QRectF(rect()), 10, QColor::fromRgbF(0.95f, 0.95f, 0.96f));
+    fillRounded(painter, QRectF(rect()), 10, Theme::tabBarFill());
     if (m_selection.isEmpty())
         return;
     // Two soft shadows under the white background: a wide faint one and a tight one.
-    fillRounded(painter, m_selection.translated(0, 1).adjusted(-1, -0.5, 1, 1.5), 8, QColor(0, 0, 0, 10));
-    fillRounded(painter, m_selection.translated(0, 0.5).adjusted(-0.5, 0, 0.5, 0.5), 7.5, QColor(0, 0, 0, 10));
+    fillRounded(painter, m_selection.translated(0, 1).adjusted(-1, -0.5, 1, 1.5), 8, Theme::tabShadow());
+    fillRounded(painter, m_selection.translated(0, 0.5).adjusted(-0.5, 0, 0.5, 0.5), 7.5, Theme::tabShadow());
     fillRounded(painter, m_selection, 7, Qt::white);
 }

@@ -19,7 +19,6 @@ public:
     explicit TabBar(QWidget* parent = nullptr);
 
     TabButton* button(AppTab tab) const;
-    AppTab selectedTab() const { return m_selected; }
     void setSelectedTab(AppTab tab, bool animated);
     bool isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
 

@@ -55,7 +55,7 @@ void TabButton::setSelected(bool selected)
 
 bool TabButton::hasBetaBadge() const
 {
-    return rawValue(m_tab) == QLatin1String("Codex");
+    return m_tab == AppTab::codex;
 }
 
 QSize TabButton::sizeHint() const

@@ -54,6 +54,101 @@ QColor Theme::accent()
     return colour;
 }
 
+QColor Theme::systemRed()
+{
+    return QColor(255, 59, 48);
+}
+
+QColor Theme::dangerRed()
+{
+    return rgb(1.0, 0.23, 0.19);
+}
+
+QColor Theme::dangerFill()
+{
+    return rgb(1.0, 0.92, 0.92);
+}
+
+QColor Theme::systemGreen()
+{
+    return QColor(52, 199, 89);
+}
+
+QColor Theme::systemOrange()
+{
+    return QColor(255, 149, 0);
+}
+
+QColor Theme::activeText()
+{
+    return rgb(0.13, 0.56, 0.32);
+}
+
+QColor Theme::activeFill()
+{
+    return rgb(0.9, 0.97, 0.93);
+}
+
+QColor Theme::tabBarFill()
+{
+    return rgb(0.95, 0.95, 0.96);
+}
+
+QColor Theme::tabShadow()
+{
+    return QColor(0, 0, 0, 10);
+}
+
+QColor Theme::redLight()
+{
+    return rgb(1.0, 0.34, 0.36);
+}
+
+QColor Theme::yellowLight()
+{
+    return rgb(1.0, 0.76, 0.2);
+}
+
+QColor Theme::greenLight()
+{
+    return rgb(0.36, 0.82, 0.24);
+}
+
+QColor Theme::lightOutline()
+{
+    return QColor(0, 0, 0, 41);
+}
+
+QColor Theme::lightShadow()
+{
+    return QColor(0, 0, 0, 31);
+}
+
+QColor Theme::closeCross()
+{
+    return QColor(0, 0, 0, 140);
+}
+
+QColor Theme::logoShadow()
+{
+    return QColor::fromRgbF(0, 0, 0, 0.12);
+}
+
+QColor Theme::switchOffTrack()
+{
+    return QColor(0, 0, 0, 26);
+}
+
+QColor Theme::switchKnobOutline()
+{
+    return QColor(0, 0, 0, 30);
+}
+
+QColor Theme::focusRing()
+{
+    return QColor(0, 56, 140);
+}
+
 QFont Theme::font(qreal size, QFont::Weight weight, Design design)
 {
     // No packaged rounded family has the black weight the title needs, so "rounded" is the desktop's font.
@@ -63,6 +158,11 @@ QFont Theme::font(qreal size, QFont::Weight weight, Design design)
     font.setPointSizeF(size * 0.75);
     font.setWeight(weight);
     return font;
+}
+
+QFont Theme::rowTitleFont()
+{
+    return font(13.5, QFont::Medium);
 }
 
 QPalette Theme::lightPalette()
@@ -82,8 +182,19 @@ QLabel* Theme::label(const QString& text, const QFont& font, const QColor& colou
     auto* label = new QLabel(text, parent);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    setTextColour(label, colour);
     return label;
+}
+
+void Theme::setTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+QString Theme::paragraph(const QString& html, const QColor& colour)
+{
+    return QStringLiteral("<p style=\"line-height: 2px; -qt-line-height-type: line-distance; color: %1\">%2</p>")
+        .arg(colour.name(), html);
 }

@@ -47,11 +47,11 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     const qreal radius = track.height() / 2;
     QPainterPath trackPath;
     trackPath.addRoundedRect(track, radius, radius);
-    painter.fillPath(trackPath, isChecked() ? Theme::accent() : QColor(0, 0, 0, 26));
+    painter.fillPath(trackPath, isChecked() ? Theme::accent() : Theme::switchOffTrack());
     const qreal knobDiameter = track.height() - 2 * knobInset;
     const qreal knobX = isChecked() ? track.right() - knobInset - knobDiameter : track.left() + knobInset;
     const QRectF knob(knobX, track.top() + knobInset, knobDiameter, knobDiameter);
-    painter.setPen(QPen(QColor(0, 0, 0, 30), 0.5));
+    painter.setPen(QPen(Theme::switchKnobOutline(), 0.5));
     painter.setBrush(Qt::white);
     painter.drawEllipse(knob);
     if (hasFocus())
@@ -63,7 +63,7 @@ void ToggleSwitch::drawFocusRing(QPainter& painter, const QRectF& track)
     // The layout leaves no room around the switch, so the ring lies on the track's own edge: a dark blue
     // band with a white line inside it, which shows on the grey track and on the blue one alike.
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(focusRingColour(), focusRingWidth));
+    painter.setPen(QPen(Theme::focusRing(), focusRingWidth));
     const qreal band = focusRingWidth / 2;
     painter.drawRoundedRect(
         track.adjusted(band, band, -band, -band), track.height() / 2 - band, track.height() / 2 - band);
@@ -71,9 +71,4 @@ void ToggleSwitch::drawFocusRing(QPainter& painter, const QRectF& track)
     const qreal line = focusRingWidth + 0.5;
     painter.drawRoundedRect(
         track.adjusted(line, line, -line, -line), track.height() / 2 - line, track.height() / 2 - line);
-}
-
-QColor ToggleSwitch::focusRingColour()
-{
-    return QColor(0, 56, 140);
 }

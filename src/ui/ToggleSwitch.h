@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCheckBox>
-#include <QColor>
 
 class QPainter;
 class QRectF;
@@ -17,9 +16,6 @@ public:
     explicit ToggleSwitch(QWidget* parent = nullptr);
 
     static constexpr qreal focusRingWidth = 2;
-
-    // The keyboard focus ring's colour, dark enough to stand out on the accent.
-    static QColor focusRingColour();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -33,9 +33,7 @@ VoicePackImportSheet::VoicePackImportSheet(BonklyControlsView& view, QWidget* pa
     m_name->setPlaceholderText(QStringLiteral("Pack name"));
     column->addWidget(m_name);
 
-    QPalette captionPalette = m_caption->palette();
-    captionPalette.setColor(QPalette::WindowText, Theme::textSecondary());
-    m_caption->setPalette(captionPalette);
+    Theme::setTextColour(m_caption, Theme::textSecondary());
     m_caption->setFont(Theme::font(12, QFont::Normal));
     column->addWidget(m_caption);
 

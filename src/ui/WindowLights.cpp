@@ -2,6 +2,7 @@
 
 #include "ui/BonklyMainLayout.h"
 #include "ui/CloseLight.h"
+#include "ui/Theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,7 +42,6 @@ void WindowLights::setHovering(bool isHovering)
         return;
     m_isHovering = isHovering;
     static_cast<CloseLight*>(m_close)->setShowsCross(isHovering);
-    emit hoveringChanged(isHovering);
 }
 
 void WindowLights::enterEvent(QEnterEvent*)
@@ -63,6 +63,6 @@ void WindowLights::mousePressEvent(QMouseEvent* event)
 void WindowLights::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    BonklyMainLayout::trafficLightCircle(painter, lightRect(1), BonklyMainLayout::yellowLight());
-    BonklyMainLayout::trafficLightCircle(painter, lightRect(2), BonklyMainLayout::greenLight());
+    BonklyMainLayout::trafficLightCircle(painter, lightRect(1), Theme::yellowLight());
+    BonklyMainLayout::trafficLightCircle(painter, lightRect(2), Theme::greenLight());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPoint>
 #include <QWidget>
 
 // The drawn window lights of the dashboard's card: red, yellow, green, 8 apart. While the pointer is over
@@ -11,6 +12,9 @@ class WindowLights final : public QWidget
     Q_OBJECT
 
 public:
+    // Where the group sits in the card: 12 from its left and top edges.
+    static constexpr QPoint origin{12, 12};
+
     explicit WindowLights(QWidget* parent = nullptr);
 
     bool isHovering() const { return m_isHovering; }
@@ -19,9 +23,6 @@ public:
     QRectF lightRect(int index) const;
 
     QSize sizeHint() const override;
-
-signals:
-    void hoveringChanged(bool isHovering);
 
 protected:
     void enterEvent(QEnterEvent* event) override;

@@ -226,7 +226,7 @@ TEST(ToggleSwitch, TheFocusRingLiesInsideTheSwitchAndShowsOnTheGreyAndTheBlueTra
         for (const QPoint edge : {QPoint(19, 1), QPoint(19, 20)}) {
             const QColor track = unfocused.pixelColor(edge);
             const QColor ring = focused.pixelColor(edge);
-            EXPECT_LE(colourDistance(ring, ToggleSwitch::focusRingColour()), 60) << ring.name().toStdString();
+            EXPECT_LE(colourDistance(ring, Theme::focusRing()), 60) << ring.name().toStdString();
             EXPECT_GE(colourDistance(ring, track), 150) << ring.name().toStdString();
         }
         // A white line parts the ring from the blue fill.
