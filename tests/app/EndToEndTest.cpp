@@ -1,3 +1,4 @@
+#include "app/TrayHostCheck.h"
 #include "platform/defaults/IniUserDefaults.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
@@ -207,8 +208,9 @@ TEST(Program, SaysAFewSecondsAfterStartUpThatNoSystemTrayCameUp)
     sinceStart.start();
     RunningProgram program(home); // offscreen: a desktop without a tray host
     ASSERT_TRUE(program.waitForLine("[Bonkly] No system tray found: ")) << program.stderrText().toStdString();
-    // Hosts that start after the session's autostart programs get their few seconds first.
-    EXPECT_GE(sinceStart.elapsed(), 5000);
+    // Hosts that start after the session's autostart programs get their few seconds first (a coarse timer
+    // may fire up to 5 % early).
+    EXPECT_GE(sinceStart.elapsed(), TrayHostCheck::defaultDelayMs * 95 / 100);
     EXPECT_TRUE(program.stderrText().contains("On GNOME, install and enable the AppIndicator extension"));
     EXPECT_EQ(program.stderrText().count("No system tray found"), 1);
 }
