@@ -3,6 +3,7 @@
 #include "ControllerHarness.h"
 #include "RecordingOutput.h"
 #include "engine/reactions/AudioPlayer.h"
+#include "support/QtPrinters.h"
 #include "ui/BonklyControlsView.h"
 #include "ui/CustomDropdown.h"
 #include "ui/CustomSlider.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -286,7 +288,8 @@ TEST(DialogFileChooser, StartsInTheMusicFolderElseHome)
             QDir().mkpath(home.filePath(c.folder));
         if (c.userDirs)
             home.writeFile(QDir(home.path()).relativeFilePath(home.configHome() + "/user-dirs.dirs"), c.userDirs);
-        EXPECT_EQ(QDir(DialogFileChooser::startFolder()), QDir(home.filePath(c.expected)));
+        EXPECT_EQ(QDir(DialogFileChooser::startFolder()).canonicalPath(),
+                  QDir(home.filePath(c.expected)).canonicalPath());
     }
 }
 
@@ -298,6 +301,13 @@ TEST(DialogFileChooser, TheAcceptButtonKeepsItsPromptInFolders)
     QString startedIn;
     QStringList labels;
     QTimer::singleShot(0, [&] {
+        // Whatever fails below, the dialog closes, so the chooser returns.
+        const auto closeDialogs = qScopeGuard([] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* open = qobject_cast<QFileDialog*>(window); open && open->isVisible())
+                    open->reject();
+            }
+        });
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
         startedIn = dialog->directory().absolutePath();
@@ -310,18 +320,17 @@ TEST(DialogFileChooser, TheAcceptButtonKeepsItsPromptInFolders)
         };
         label();
         // A folder typed or selected, then entered, as a user does with the keyboard.
-        QTest::keyClicks(name, QStringLiteral("Albums"));
+        QTest::keyClicks(name, home.filePath("Music/Albums"));
         label();
         QTest::keyClick(name, Qt::Key_Return);
         label();
         dialog->selectFile(home.filePath("Music/Albums/Live"));
         label();
-        dialog->reject();
     });
     DialogFileChooser chooser;
     const auto chosen = chooser.chooseFiles(nullptr, {"Choose Voice Pack Audio", "Choose", "Audio files", {"audio/"}});
 
     EXPECT_FALSE(chosen);
-    EXPECT_EQ(QDir(startedIn), QDir(home.filePath("Music")));
-    EXPECT_EQ(labels, QStringList(4, QStringLiteral("Choose")));
+    EXPECT_EQ(QDir(startedIn).canonicalPath(), QDir(home.filePath("Music")).canonicalPath());
+    EXPECT_EQ(labels.join(u'|'), QStringLiteral("Choose|Choose|Choose|Choose"));
 }
