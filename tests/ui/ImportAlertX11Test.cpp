@@ -73,7 +73,9 @@ TEST(ImportAlert, OverTheSheetDrawsAtOnceTakesTheFocusAndHandsItBack)
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), QStringLiteral("Couldn’t Import Voice Pack"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
-    EXPECT_TRUE(QTest::qWaitForWindowActive(alert)) << "the alert takes the focus";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(alert));
+    EXPECT_TRUE(waitFor([&] { return alert->isAncestorOf(QApplication::focusWidget()); }, 2000))
+        << "the alert takes the keyboard";
     // Drawn without being moved: the text's dark pixels on the light background, as the server shows it.
     Grabbed grabbed;
     EXPECT_TRUE(waitFor([&] {
@@ -85,7 +87,8 @@ TEST(ImportAlert, OverTheSheetDrawsAtOnceTakesTheFocusAndHandsItBack)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(waitFor([&] { return view.importAlert() == nullptr; })) << "OK closes the alert";
     EXPECT_FALSE(view.importErrorMessage());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(sheet)) << "the sheet has the focus again";
+    EXPECT_TRUE(waitFor([&] { return sheet->isAncestorOf(QApplication::focusWidget()); }, 2000))
+        << "the sheet has the keyboard again";
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return !view.isImportSheetPresented(); })) << "Escape cancels the sheet";
