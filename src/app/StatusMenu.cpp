@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QHash>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QWidgetAction>
 #include <algorithm>
@@ -30,7 +32,9 @@ SliderMenuRow* sliderOf(QAction* action)
 StatusMenu::StatusMenu(QObject* parent)
     : QObject(parent)
     , m_menu(std::make_unique<QMenu>())
-{}
+{
+    m_menu->installEventFilter(this);
+}
 
 StatusMenu::~StatusMenu() = default;
 
@@ -87,7 +91,7 @@ QAction* StatusMenu::makeAction(QMenu* menu, const StatusMenuRow& row)
     action->setProperty(kindProperty, static_cast<int>(row.kind));
     action->setSeparator(row.kind == StatusMenuRow::Kind::separator);
     if (row.kind == StatusMenuRow::Kind::submenu)
-        action->setMenu(new QMenu(menu));
+        action->setMenu(makeMenu(menu));
     return action;
 }
 
@@ -112,6 +116,50 @@ void StatusMenu::update(QAction* action, const StatusMenuRow& row)
         submenu->setTitle(row.title);
         reconcile(submenu, row.submenu);
     }
+}
+
+QMenu* StatusMenu::makeMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->installEventFilter(this);
+    return menu;
+}
+
+bool StatusMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence keys(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    QAction* action = actionForKeys(m_menu.get(), keys);
+    if (!action)
+        return QObject::eventFilter(watched, event);
+    // As a chosen row does, the key closes the menu before its action runs.
+    closeMenus(m_menu.get());
+    action->trigger();
+    return true;
+}
+
+QAction* StatusMenu::actionForKeys(const QMenu* menu, const QKeySequence& keys) const
+{
+    for (QAction* action : menu->actions()) {
+        if (!action->isEnabled())
+            continue;
+        if (!action->shortcut().isEmpty() && action->shortcut() == keys)
+            return action;
+        if (const QMenu* submenu = action->menu())
+            if (QAction* found = actionForKeys(submenu, keys))
+                return found;
+    }
+    return nullptr;
+}
+
+void StatusMenu::closeMenus(QMenu* menu)
+{
+    for (QAction* action : menu->actions())
+        if (QMenu* submenu = action->menu())
+            closeMenus(submenu);
+    menu->hide();
 }
 
 void StatusMenu::emitTriggered(QAction* action, const QVariant& value)

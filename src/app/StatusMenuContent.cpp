@@ -3,9 +3,7 @@
 #include "engine/settings/CooldownOption.h"
 #include "engine/settings/SettingTitles.h"
 #include "engine/settings/SettingsStore.h"
-
-#include <cmath>
-#include <cstdio>
+#include "ui/PercentText.h"
 
 namespace {
 
@@ -143,12 +141,7 @@ QString StatusMenuContent::title(const SettingsStore& settings)
 
 QString StatusMenuContent::volumeLabel(float volume)
 {
-    const float percent = volume * 100.0f;
-    // "%.0f" of the truncated number prints any stored value without an out-of-range conversion; adding 0
-    // turns a truncated -0 into 0.
-    char text[64];
-    std::snprintf(text, sizeof text, "Volume: %.0f%%", std::trunc(static_cast<double>(percent)) + 0.0);
-    return QString::fromLatin1(text);
+    return QStringLiteral("Volume: ") + PercentText::of(volume);
 }
 
 std::vector<StatusMenuRow> StatusMenuContent::rows(const SettingsStore& settings,

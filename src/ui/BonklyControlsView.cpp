@@ -110,7 +110,11 @@ void BonklyControlsView::setImportErrorMessage(const std::optional<QString>& mes
     if (message == m_importErrorMessage)
         return;
     m_importErrorMessage = message;
+    // Over the sheet while it is shown: as a window of its own over the dashboard, the alert left the sheet
+    // without the keyboard once dismissed, and the window manager could stack it under the sheet.
+    QWidget* over = m_importSheet && m_importSheet->isVisible() ? static_cast<QWidget*>(m_importSheet) : this;
     presentAlert(m_importAlert,
+                 over,
                  QStringLiteral("Couldn’t Import Voice Pack"),
                  m_importErrorMessage,
                  &BonklyControlsView::setImportErrorMessage);
@@ -122,7 +126,8 @@ void BonklyControlsView::setCodexMessage(const std::optional<QString>& message)
     if (message == m_codexMessage)
         return;
     m_codexMessage = message;
-    presentAlert(m_codexAlert, QStringLiteral("Codex Reactions"), m_codexMessage, &BonklyControlsView::setCodexMessage);
+    presentAlert(
+        m_codexAlert, this, QStringLiteral("Codex Reactions"), m_codexMessage, &BonklyControlsView::setCodexMessage);
     emit codexMessageChanged();
 }
 
@@ -144,6 +149,7 @@ void BonklyControlsView::presentImportSheet()
 }
 
 void BonklyControlsView::presentAlert(QPointer<QMessageBox>& alert,
+                                      QWidget* over,
                                       const QString& title,
                                       const std::optional<QString>& message,
                                       void (BonklyControlsView::*clear)(const std::optional<QString>&))
@@ -158,17 +164,22 @@ void BonklyControlsView::presentAlert(QPointer<QMessageBox>& alert,
         return;
     }
     if (!alert) {
-        alert = new QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, this);
+        alert = new QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, over);
         alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
         alert->setWindowModality(Qt::WindowModal);
-        connect(alert, &QMessageBox::finished, this, [this, &alert, clear] {
+        const QPointer<QWidget> returnTo = over->window();
+        connect(alert, &QMessageBox::finished, this, [this, &alert, clear, returnTo] {
             alert->deleteLater();
             alert = nullptr;
             (this->*clear)(std::nullopt);
+            // A window manager need not give the keyboard back to the window under a closed dialog.
+            if (returnTo && returnTo->isVisible())
+                returnTo->activateWindow();
         });
         // The text first: a message box sizes itself when it opens, not when its text changes later.
         alert->setInformativeText(*message);
         alert->open();
+        alert->activateWindow();
         return;
     }
     alert->setInformativeText(*message);

@@ -75,7 +75,9 @@ private:
     void showActivePage();
     void presentImportSheet();
     // Opens, updates or closes an alert as its message comes and goes; dismissing it clears the message.
+    // The alert is modal over `over`'s window, takes the keyboard and gives it back to that window.
     void presentAlert(QPointer<QMessageBox>& alert,
+                      QWidget* over,
                       const QString& title,
                       const std::optional<QString>& message,
                       void (BonklyControlsView::*clear)(const std::optional<QString>&));

@@ -1,5 +1,6 @@
 #include "ui/CustomSlider.h"
 
+#include "ui/PercentText.h"
 #include "ui/SliderTrack.h"
 #include "ui/Theme.h"
 
@@ -39,7 +40,7 @@ CustomSlider::CustomSlider(const QString& title, double lower, double upper, QWi
 void CustomSlider::setValue(double value)
 {
     m_value = value;
-    m_percent->setText(percentText(value));
+    m_percent->setText(PercentText::of(value));
     m_track->setFraction((value - m_lower) / (m_upper - m_lower));
 }
 
@@ -53,12 +54,6 @@ void CustomSlider::bind(const Binding<double>& value)
 QString CustomSlider::percentText() const
 {
     return m_percent->text();
-}
-
-QString CustomSlider::percentText(double value)
-{
-    const double percent = std::trunc(value * 100);
-    return QString::number(std::isfinite(percent) ? qint64(percent) : 0) + QLatin1Char('%');
 }
 
 double CustomSlider::clamped(double value) const

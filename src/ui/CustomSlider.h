@@ -25,9 +25,6 @@ public:
     QString percentText() const;
     SliderTrack* track() const { return m_track; }
 
-    // "70%" for 0.7: the integer part of value × 100, whatever the range.
-    static QString percentText(double value);
-
 signals:
     void valueEdited(double value);
 

@@ -197,6 +197,8 @@ TEST(StatusMenuContent, VolumeLabelTruncatesInSinglePrecision)
     // 0.29f × 100 is 28.999999… in double precision but rounds to exactly 29 in single precision.
     const Case cases[] = {
         {0.8f, "Volume: 80%"},
+        {0.7f, "Volume: 70%"},
+        {0.07f, "Volume: 7%"},
         {1.0f, "Volume: 100%"},
         {0.0f, "Volume: 0%"},
         {0.29f, "Volume: 29%"},

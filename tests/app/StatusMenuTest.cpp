@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTest>
 #include <QWidgetAction>
 #include <gtest/gtest.h>
 
@@ -118,4 +119,58 @@ TEST(StatusMenu, ATitleWithAnAmpersandShowsAsItStands)
     statusMenu.setRows({item("Rock & Roll", MenuSelector::selectVoicePack, true)});
     // The text a menu shows once it has taken its "&" shortcut marks out.
     EXPECT_EQ(statusMenu.menu()->actions().at(0)->iconText(), QStringLiteral("Rock & Roll"));
+}
+
+TEST(StatusMenu, KeyEquivalentsRunTheirRowWhileTheMenuIsOpen)
+{
+    struct Case
+    {
+        const char* name;
+        bool inSubmenu;
+        Qt::Key key;
+        std::optional<MenuSelector> selector;
+    };
+    const Case cases[] = {
+        {"Ctrl+O on the menu", false, Qt::Key_O, MenuSelector::showDashboard},
+        {"Ctrl+Q on the menu", false, Qt::Key_Q, MenuSelector::quitApp},
+        {"Ctrl+Q on an open submenu", true, Qt::Key_Q, MenuSelector::quitApp},
+        {"Ctrl+R has no row", false, Qt::Key_R, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatusMenu statusMenu;
+        StatusMenuRow open = item("Open Bonkly", MenuSelector::showDashboard);
+        open.keyEquivalent = QKeySequence(Qt::CTRL | Qt::Key_O);
+        StatusMenuRow cooldown = item("Cooldown");
+        cooldown.kind = StatusMenuRow::Kind::submenu;
+        cooldown.submenu = {item("None", MenuSelector::selectCooldown, false)};
+        StatusMenuRow quit = item("Quit Bonkly", MenuSelector::quitApp);
+        quit.keyEquivalent = QKeySequence(Qt::CTRL | Qt::Key_Q);
+        statusMenu.setRows({open, cooldown, quit});
+        QSignalSpy spy(&statusMenu, &StatusMenu::triggered);
+        QMenu* menu = statusMenu.menu();
+        menu->popup(QPoint(40, 40));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QMenu* shown = menu;
+        if (c.inSubmenu) {
+            menu->setActiveAction(menu->actions().at(1));
+            QTest::keyClick(menu->windowHandle(), Qt::Key_Right);
+            shown = menu->actions().at(1)->menu();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        }
+
+        // Through the window system, as a key press reaches the popup that holds the keyboard.
+        QTest::keyClick(shown->windowHandle(), c.key, Qt::ControlModifier);
+
+        if (!c.selector) {
+            EXPECT_EQ(spy.count(), 0);
+            EXPECT_TRUE(shown->isVisible());
+            menu->hide();
+            continue;
+        }
+        ASSERT_EQ(spy.count(), 1);
+        EXPECT_EQ(spy.at(0).at(0).value<MenuSelector>(), *c.selector);
+        EXPECT_FALSE(menu->isVisible()) << "the key closes the menu as a chosen row does";
+        EXPECT_FALSE(shown->isVisible());
+    }
 }

@@ -3,6 +3,7 @@
 #include "ControllerHarness.h"
 #include "RecordingOutput.h"
 #include "engine/reactions/AudioPlayer.h"
+#include "support/QtPrinters.h"
 #include "ui/BonklyControlsView.h"
 #include "ui/CustomDropdown.h"
 #include "ui/CustomSlider.h"
@@ -11,15 +12,20 @@
 #include "ui/DropdownPill.h"
 #include "ui/VoicePackImportSheet.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -232,6 +238,26 @@ TEST(AudioPage, ControlsWriteTheirSettingsAndButtonsAct)
     EXPECT_EQ(h.openedFolders, std::vector<QUrl>{QUrl::fromLocalFile(h.player->voicePacksDirectory())});
 }
 
+TEST(AudioPage, VolumeShowsTheStoredFloatAsTheMenuDoes)
+{
+    struct Case
+    {
+        float volume;
+        const char* percent;
+    };
+    // Widened to double, a stored 0.7 is 0.69999998…; it still reads 70, as in the menu's volume row.
+    const Case cases[] = {
+        {0.7f, "70%"}, {0.07f, "7%"}, {0.29f, "29%"}, {0.57f, "57%"}, {0.999f, "99%"}, {0.0f, "0%"}, {1.0f, "100%"}};
+    AudioPageHarness h;
+    CustomSlider* volume = h.page().findChild<CustomSlider*>();
+    ASSERT_TRUE(volume);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        h.harness.settings.setVolume(c.volume);
+        EXPECT_EQ(volume->percentText(), QString::fromLatin1(c.percent));
+    }
+}
+
 TEST(AudioPage, TheDialogOffersAudioFilesOnly)
 {
     const QString filter =
@@ -260,4 +286,73 @@ TEST(AudioPage, APackFolderAddedWhileThePageIsShownIsOfferedWithoutASettingsChan
     QDir().mkpath(h.player->voicePacksDirectory());
     ASSERT_TRUE(QDir().rename(h.harness.home.filePath("staging/zeta"), h.player->voicePacksDirectory() + "/zeta"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return offered().contains("Zeta"); }, 10000));
+}
+
+TEST(DialogFileChooser, StartsInTheMusicFolderElseHome)
+{
+    struct Case
+    {
+        const char* name;
+        const char* folder;   // created below HOME, or none
+        const char* userDirs; // user-dirs.dirs in XDG_CONFIG_HOME, or none
+        const char* expected; // below HOME
+    };
+    const Case cases[] = {
+        {"Music", "Music", nullptr, "Music"},
+        {"no Music folder", nullptr, nullptr, ""},
+        {"the desktop's own music folder", "Tunes", "XDG_MUSIC_DIR=\"$HOME/Tunes\"\n", "Tunes"},
+        {"a music folder that is gone", nullptr, "XDG_MUSIC_DIR=\"$HOME/Tunes\"\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        if (c.folder)
+            QDir().mkpath(home.filePath(c.folder));
+        if (c.userDirs)
+            home.writeFile(QDir(home.path()).relativeFilePath(home.configHome() + "/user-dirs.dirs"), c.userDirs);
+        EXPECT_EQ(QDir(DialogFileChooser::startFolder()).canonicalPath(),
+                  QDir(home.filePath(c.expected)).canonicalPath());
+    }
+}
+
+TEST(DialogFileChooser, TheAcceptButtonKeepsItsPromptInFolders)
+{
+    TempHome home;
+    QDir().mkpath(home.filePath("Music/Albums/Live"));
+    home.writeFile("Music/Albums/a.wav", "x");
+    QString startedIn;
+    QStringList labels;
+    QTimer::singleShot(0, [&] {
+        // Whatever fails below, the dialog closes, so the chooser returns.
+        const auto closeDialogs = qScopeGuard([] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* open = qobject_cast<QFileDialog*>(window); open && open->isVisible())
+                    open->reject();
+            }
+        });
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        startedIn = dialog->directory().absolutePath();
+        QPushButton* accept = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(accept && name);
+        const auto label = [&] {
+            QCoreApplication::processEvents();
+            labels.append(accept->text());
+        };
+        label();
+        // A folder typed or selected, then entered, as a user does with the keyboard.
+        QTest::keyClicks(name, home.filePath("Music/Albums"));
+        label();
+        QTest::keyClick(name, Qt::Key_Return);
+        label();
+        dialog->selectFile(home.filePath("Music/Albums/Live"));
+        label();
+    });
+    DialogFileChooser chooser;
+    const auto chosen = chooser.chooseFiles(nullptr, {"Choose Voice Pack Audio", "Choose", "Audio files", {"audio/"}});
+
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(QDir(startedIn).canonicalPath(), QDir(home.filePath("Music")).canonicalPath());
+    EXPECT_EQ(labels.join(u'|'), QStringLiteral("Choose|Choose|Choose|Choose"));
 }

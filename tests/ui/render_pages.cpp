@@ -4,6 +4,7 @@
 #include "ui/BonklyControlsView.h"
 #include "ui/BonklyMainLayout.h"
 #include "ui/ContentView.h"
+#include "ui/Logo.h"
 #include "ui/OnboardingView.h"
 #include "ui/TabBar.h"
 #include "ui/TabButton.h"
@@ -188,6 +189,36 @@ int renderOnboarding(const QString& folder, qreal ratio)
     return failures == 0 ? 0 : 1;
 }
 
+// The tray icon at the sizes trays use, plain and with badges, on a light and a dark panel: one sheet at
+// its real size and one magnified eight times, pixel for pixel.
+int renderTrayIcons(const QString& folder)
+{
+    const std::optional<qint64> counts[] = {std::nullopt, 0, 7, 999, 1234, 12345, 999999, 1234567};
+    const int sizes[] = {16, 22, 24, 32};
+    const QColor panels[] = {QColor(0xf2, 0xf2, 0xf2), QColor(0x2b, 0x2b, 0x2b)};
+    const int cell = 40;
+    QImage sheet(cell * int(std::size(counts)), cell * int(std::size(sizes) * std::size(panels)), QImage::Format_RGB32);
+    QPainter painter(&sheet);
+    int row = 0;
+    for (const QColor& panel : panels) {
+        for (const int pixels : sizes) {
+            for (int column = 0; column < int(std::size(counts)); ++column) {
+                const QRect area(column * cell, row * cell, cell, cell);
+                painter.fillRect(area, panel);
+                const QRect icon(area.center() - QPoint(pixels / 2, pixels / 2), QSize(pixels, pixels));
+                Logo::trayIcon(counts[column]).paint(&painter, icon);
+            }
+            ++row;
+        }
+    }
+    painter.end();
+    const QString path = folder + "/tray-icons.png";
+    const QString magnified = folder + "/tray-icons-x8.png";
+    const bool saved = sheet.save(path) && sheet.scaled(sheet.size() * 8).save(magnified);
+    std::printf("%s\n%s\n", qPrintable(path), qPrintable(magnified));
+    return saved ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -278,5 +309,6 @@ int main(int argc, char** argv)
         }
     }
     const int onboardingFailures = renderOnboarding(folder, ratio);
-    return written == int(states.size()) && onboardingFailures == 0 ? 0 : 1;
+    const int trayFailures = renderTrayIcons(folder);
+    return written == int(states.size()) && onboardingFailures == 0 && trayFailures == 0 ? 0 : 1;
 }
