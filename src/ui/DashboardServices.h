@@ -15,8 +15,8 @@ class AudioPlayer;
 struct DashboardServices
 {
     std::shared_ptr<ApplicationChooser> applicationChooser = std::make_shared<DesktopApplicationChooser>();
-    // The controller's clip player, for the pack list, the import and the voice-packs folder; set by the
-    // application from the engine it built.
+    // The controller's clip player, the pages' one way to it: the pack list, loading a pack, the test sound,
+    // the import and the voice-packs folder. Set by the application from the engine it built.
     AudioPlayer* audioPlayer = nullptr;
     std::shared_ptr<FileChooser> fileChooser = std::make_shared<DialogFileChooser>();
     // Shows a folder in the desktop's file manager.
