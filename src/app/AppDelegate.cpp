@@ -6,6 +6,7 @@
 #include "analytics/AnalyticsLite.h"
 #include "analytics/NotificationOptions.h"
 #include "app/DashboardWindow.h"
+#include "app/DesktopApplicationChooser.h"
 #include "app/LaunchAtLogin.h"
 #include "app/SensorGuide.h"
 #include "app/StatusItem.h"
@@ -228,7 +229,7 @@ void AppDelegate::showDashboard()
             slapController(),
             m_notifications,
             {m_environment.home, m_environment.dataHome, m_environment.reactionServerPort},
-            {.audioPlayer = m_engine.audioPlayer},
+            {.applicationChooser = std::make_shared<DesktopApplicationChooser>(), .audioPlayer = m_engine.audioPlayer},
             SensorGuide::path(m_environment.installPrefix),
         });
         m_dashboardWindow = std::make_unique<DashboardWindow>(*m_dashboardContext);

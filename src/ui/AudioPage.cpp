@@ -1,6 +1,5 @@
 #include "ui/AudioPage.h"
 
-#include "engine/controller/SlapController.h"
 #include "engine/reactions/AudioPlayer.h"
 #include "engine/settings/Notifications.h"
 #include "engine/settings/SettingsStore.h"
@@ -113,7 +112,8 @@ void AudioPage::showSelection()
 
 void AudioPage::testSound()
 {
-    m_view.controller().audioPlayer().playRandom(m_view.settings().volume());
+    if (AudioPlayer* player = m_view.services().audioPlayer)
+        player->playRandom(m_view.settings().volume());
 }
 
 void AudioPage::chooseVoicePackFiles()

@@ -118,7 +118,6 @@ void BonklyControlsView::setImportErrorMessage(const std::optional<QString>& mes
                  QStringLiteral("Couldn’t Import Voice Pack"),
                  m_importErrorMessage,
                  &BonklyControlsView::setImportErrorMessage);
-    emit importErrorMessageChanged();
 }
 
 void BonklyControlsView::setCodexMessage(const std::optional<QString>& message)

@@ -67,7 +67,6 @@ signals:
     void pendingImportURLsChanged();
     void importPackNameChanged();
     void isImportSheetPresentedChanged();
-    void importErrorMessageChanged();
     void codexMessageChanged();
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/DesktopApplicationChooser.h"
+#include "ui/ApplicationChooser.h"
 #include "ui/DialogFileChooser.h"
 
 #include <QDesktopServices>
@@ -14,9 +14,10 @@ class AudioPlayer;
 // can put their own in place of the desktop's.
 struct DashboardServices
 {
-    std::shared_ptr<ApplicationChooser> applicationChooser = std::make_shared<DesktopApplicationChooser>();
-    // The controller's clip player, for the pack list, the import and the voice-packs folder; set by the
-    // application from the engine it built.
+    // The installed applications; the application hands in the desktop's.
+    std::shared_ptr<ApplicationChooser> applicationChooser;
+    // The controller's clip player, the pages' one way to it: the pack list, loading a pack, the test sound,
+    // the import and the voice-packs folder. Set by the application from the engine it built.
     AudioPlayer* audioPlayer = nullptr;
     std::shared_ptr<FileChooser> fileChooser = std::make_shared<DialogFileChooser>();
     // Shows a folder in the desktop's file manager.

@@ -1,6 +1,7 @@
 #include "ui/OnboardingView.h"
 
 #include "engine/controller/SlapController.h"
+#include "engine/reactions/AudioPlayer.h"
 #include "engine/settings/SettingsStore.h"
 #include "ui/BonklyMainLayout.h"
 #include "ui/DashboardContext.h"
@@ -165,7 +166,8 @@ void OnboardingView::handleAppear()
     SettingsStore& settings = m_context.settings;
     m_startingSlapCount = settings.totalSlapCount();
     settings.setVoicePack(VoicePack(painPack));
-    m_context.controller.audioPlayer().loadPack(VoicePack(painPack));
+    if (AudioPlayer* player = m_context.services.audioPlayer)
+        player->loadPack(VoicePack(painPack));
     if (!settings.isEnabled())
         settings.setIsEnabled(true);
     refreshProgress();

@@ -1,7 +1,5 @@
 #include "ui/SlapActionRuleEditor.h"
 
-#include "platform/workspace/DesktopApplication.h"
-#include "platform/workspace/DesktopLocale.h"
 #include "ui/ApplicationChooser.h"
 #include "ui/Divider.h"
 #include "ui/SlapActionKindMenu.h"
@@ -144,14 +142,11 @@ void SlapActionRuleEditor::chooseApplication()
     m_rule.setValue(edited);
 }
 
-QString SlapActionRuleEditor::applicationName(const SlapActionRule& rule)
+QString SlapActionRuleEditor::applicationName(const SlapActionRule& rule) const
 {
     if (rule.applicationPath.isEmpty())
         return rule.applicationDisplayName();
-    const QStringList languages = DesktopLocale::languageNames(QProcessEnvironment::systemEnvironment());
-    if (const std::optional<DesktopApplication> application = DesktopApplication::read(rule.applicationPath, languages))
-        return application->name;
-    return rule.applicationDisplayName();
+    return m_chooser->applicationName(rule.applicationPath).value_or(rule.applicationDisplayName());
 }
 
 QString SlapActionRuleEditor::subtitle(SlapActionTrigger trigger)

@@ -34,8 +34,8 @@ public:
     // Runs the chooser; a chosen entry becomes the application path, a cancel changes nothing.
     void chooseApplication();
 
-    // "Choose app" without a path; else the entry's translated Name, or the file name without extension.
-    static QString applicationName(const SlapActionRule& rule);
+    // "Choose app" without a path; else the chooser's name for the entry, or the file name without extension.
+    QString applicationName(const SlapActionRule& rule) const;
     static QString subtitle(SlapActionTrigger trigger);
 
     SlapActionKindMenu* kindMenu() const { return m_kindMenu; }

@@ -1,6 +1,5 @@
 #include "ui/VoicePackImportSheet.h"
 
-#include "engine/controller/SlapController.h"
 #include "engine/reactions/AudioPlayer.h"
 #include "engine/settings/SettingsStore.h"
 #include "ui/BonklyControlsView.h"
@@ -99,6 +98,6 @@ void VoicePackImportSheet::importVoicePack()
         return;
     }
     m_view.settings().setVoicePack(*result.pack);
-    m_view.controller().audioPlayer().loadPack(*result.pack);
+    player->loadPack(*result.pack);
     cancelImport();
 }

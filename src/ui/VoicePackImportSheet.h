@@ -20,7 +20,6 @@ public:
 
     QLineEdit* nameField() const { return m_name; }
     QLabel* caption() const { return m_caption; }
-    QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* addButton() const { return m_add; }
 
     // Forgets the chosen files and the name and closes the sheet.

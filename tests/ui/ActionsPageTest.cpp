@@ -1,7 +1,7 @@
 #include "ui/ActionsPage.h"
 
 #include "DashboardFixture.h"
-#include "ui/ApplicationChooser.h"
+#include "app/DesktopApplicationChooser.h"
 #include "ui/BonklyControlsView.h"
 #include "ui/SlapActionKindMenu.h"
 #include "ui/SlapActionRuleEditor.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-class AnsweringChooser final : public ApplicationChooser
+class AnsweringChooser final : public DesktopApplicationChooser
 {
 public:
     std::optional<QString> chooseApplication(QWidget* parent) override

@@ -1,8 +1,8 @@
-#include "ui/ApplicationChooserDialog.h"
+#include "app/ApplicationChooserDialog.h"
 
+#include "app/DesktopApplicationChooser.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
-#include "ui/DesktopApplicationChooser.h"
 
 #include <QApplication>
 #include <QListWidget>

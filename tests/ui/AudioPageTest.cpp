@@ -2,6 +2,7 @@
 
 #include "ControllerHarness.h"
 #include "RecordingOutput.h"
+#include "engine/controller/AudioPlayerAdapter.h"
 #include "engine/reactions/AudioPlayer.h"
 #include "support/QtPrinters.h"
 #include "ui/BonklyControlsView.h"
@@ -45,13 +46,14 @@ public:
     std::vector<Request> requests;
 };
 
-// The Audio page in a controls view over a recording controller, with a real clip player in the same
-// temporary HOME (its built-in "pain" pack in HOME/app/resources).
+// The Audio page in a controls view over a controller whose clip player is a real one in the same
+// temporary HOME (its built-in "pain" pack in HOME/app/resources), as in the program: the page and the
+// controller share that one player, so what the page loads is what a slap plays.
 struct AudioPageHarness
 {
+    RecordingOutput output; // outlives the player, which the controller owns
     ControllerHarness harness;
-    RecordingOutput output;
-    std::unique_ptr<AudioPlayer> player;
+    AudioPlayer* player = nullptr;
     std::shared_ptr<FixedFileChooser> chooser = std::make_shared<FixedFileChooser>();
     std::vector<QUrl> openedFolders;
     std::unique_ptr<DashboardContext> context;
@@ -60,13 +62,15 @@ struct AudioPageHarness
     AudioPageHarness()
     {
         writeClip(harness.home.filePath("app/resources/pain/01.wav"));
-        player = std::make_unique<AudioPlayer>(harness.home.filePath("app/resources"),
-                                               harness.home.dataHome(),
-                                               harness.home.path(),
-                                               output,
-                                               harness.clock);
+        auto adapter = std::make_unique<AudioPlayerAdapter>(harness.home.filePath("app/resources"),
+                                                            harness.home.dataHome(),
+                                                            harness.home.path(),
+                                                            output,
+                                                            harness.clock);
+        player = &adapter->player();
+        harness.parts.parts.audioPlayer = std::move(adapter);
         DashboardServices services;
-        services.audioPlayer = player.get();
+        services.audioPlayer = player;
         services.fileChooser = chooser;
         services.openFolder = [this](const QUrl& folder) { openedFolders.push_back(folder); };
         context =
@@ -200,11 +204,12 @@ TEST(AudioPage, ASuccessfulImportSelectsAndLoadsTheNewPack)
     h.choose(h.files("Music/takes", {"b.wav", "a.wav"}));
     h.view->importSheet()->nameField()->setText(QString());
     QTest::keyClicks(h.view->importSheet()->nameField(), "My Pack");
-    h.harness.log.calls.clear();
+    h.output.loaded.clear();
     QTest::keyClick(h.view->importSheet()->nameField(), Qt::Key_Return);
 
     EXPECT_EQ(h.harness.settings.voicePack(), VoicePack("my-pack"));
-    EXPECT_EQ(h.harness.log.matching("loadPack"), std::vector<std::string>{"loadPack my-pack"});
+    EXPECT_EQ(h.player->currentPack(), VoicePack("my-pack")) << "loaded into the controller's player";
+    EXPECT_EQ(h.output.loaded, (std::vector<QString>{"00_a.wav", "01_b.wav"}));
     EXPECT_TRUE(QFileInfo::exists(h.harness.home.filePath(".local/share/Bonkly/VoicePacks/my-pack/00_a.wav")));
     EXPECT_FALSE(h.view->isImportSheetPresented());
     EXPECT_TRUE(h.view->pendingImportURLs().isEmpty());
@@ -227,10 +232,12 @@ TEST(AudioPage, ControlsWriteTheirSettingsAndButtonsAct)
     emit volume->valueEdited(0.5);
     EXPECT_EQ(h.harness.settings.volume(), 0.5f);
     h.harness.settings.setDynamicVolume(true);
-    h.harness.log.calls.clear();
+    // The program loads a chosen pack on the settings change.
+    h.player->loadPack(VoicePack("pain"));
     h.page().testSound();
-    EXPECT_EQ(h.harness.log.matching("playRandom"), std::vector<std::string>{"playRandom volume=0.5"})
-        << "the stored volume; dynamic volume does not apply";
+    ASSERT_EQ(h.output.plays->size(), 1u);
+    EXPECT_EQ(h.output.plays->at(0).file, "01.wav");
+    EXPECT_EQ(h.output.plays->at(0).volume, 0.5f) << "the stored volume; dynamic volume does not apply";
 
     QDir(h.player->voicePacksDirectory()).removeRecursively();
     h.page().openVoicePacksFolder();

@@ -1,6 +1,7 @@
 #include "DashboardFixture.h"
 
 #include "analytics/AnalyticsLite.h"
+#include "app/DesktopApplicationChooser.h"
 #include "app/MachineEngineFactory.h"
 
 DashboardFixture::DashboardFixture(const std::function<void(IniUserDefaults&)>& stored,
@@ -18,11 +19,12 @@ DashboardFixture::DashboardFixture(const std::function<void(IniUserDefaults&)>& 
         roots.dev = m_tree.devRoot();
     }
     m_engine = MachineEngineFactory(m_program.environment(), roots)(*m_settings, m_notifications);
-    m_context = std::make_unique<DashboardContext>(DashboardContext{*m_settings,
-                                                                    *m_engine.controller,
-                                                                    m_notifications,
-                                                                    {home().path(), home().dataHome(), 0},
-                                                                    {.audioPlayer = m_engine.audioPlayer}});
+    m_context = std::make_unique<DashboardContext>(DashboardContext{
+        *m_settings,
+        *m_engine.controller,
+        m_notifications,
+        {home().path(), home().dataHome(), 0},
+        {.applicationChooser = std::make_shared<DesktopApplicationChooser>(), .audioPlayer = m_engine.audioPlayer}});
 }
 
 DashboardFixture::~DashboardFixture() = default;

@@ -2,12 +2,12 @@
 
 #include "analytics/AnalyticsLite.h"
 #include "analytics/NetworkAnalyticsTransport.h"
+#include "app/DesktopApplicationChooser.h"
 #include "engine/settings/SettingsStore.h"
 #include "platform/defaults/IniUserDefaults.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
 #include "ui/ActionsPage.h"
-#include "ui/ApplicationChooser.h"
 #include "ui/SlapActionKindMenu.h"
 #include "ui/Theme.h"
 
@@ -25,8 +25,9 @@ namespace {
 
 const QString fixtureApplications = QStringLiteral(BONKLY_TEST_FIXTURES "/workspace/data-home/applications");
 
-// Stands in for the user in front of the modal chooser: answers with a prepared choice.
-class ScriptedChooser final : public ApplicationChooser
+// Stands in for the user in front of the modal chooser: answers with a prepared choice. The entries are
+// named by the desktop's own reading.
+class ScriptedChooser final : public DesktopApplicationChooser
 {
 public:
     std::optional<QString> chooseApplication(QWidget* parent) override

@@ -1,4 +1,4 @@
-#include "ui/ApplicationChooserDialog.h"
+#include "app/ApplicationChooserDialog.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
