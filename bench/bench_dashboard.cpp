@@ -1,8 +1,8 @@
 #include "DashboardFixture.h"
 #include "app/DashboardWindow.h"
-#include "ui/BonklyMainLayout.h"
-#include "ui/ContentView.h"
-#include "ui/Logo.h"
+#include "ui/controls/Logo.h"
+#include "ui/window/BonklyMainLayout.h"
+#include "ui/window/ContentView.h"
 
 #include <QApplication>
 #include <QDBusConnection>

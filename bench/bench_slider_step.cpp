@@ -9,11 +9,11 @@
 #include "support/DiagnosticsCapture.h"
 #include "support/ProgramHome.h"
 #include "support/RecordingAlertPresenter.h"
-#include "ui/BonklyControlsView.h"
-#include "ui/BonklyMainLayout.h"
-#include "ui/ContentView.h"
-#include "ui/RevealContainer.h"
-#include "ui/SliderTrack.h"
+#include "ui/controls/RevealContainer.h"
+#include "ui/controls/SliderTrack.h"
+#include "ui/pages/BonklyControlsView.h"
+#include "ui/window/BonklyMainLayout.h"
+#include "ui/window/ContentView.h"
 
 #include <QApplication>
 #include <QMouseEvent>

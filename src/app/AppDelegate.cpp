@@ -15,7 +15,7 @@
 #include "engine/controller/SlapController.h"
 #include "platform/autostart/XdgAutostartLoginItem.h"
 #include "platform/updater/ReleasePageUpdater.h"
-#include "ui/DashboardContext.h"
+#include "ui/pages/DashboardContext.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -12,7 +12,7 @@
 #include "platform/autostart/LoginItemService.h"
 #include "platform/defaults/IniUserDefaults.h"
 #include "platform/updater/UpdaterController.h"
-#include "ui/CodexHookActions.h"
+#include "ui/pages/CodexHookActions.h"
 
 #include <QList>
 #include <QObject>

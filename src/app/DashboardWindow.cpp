@@ -1,9 +1,9 @@
 #include "app/DashboardWindow.h"
 
 #include "platform/overlay/X11Compositing.h"
-#include "ui/BonklyMainLayout.h"
-#include "ui/ContentView.h"
-#include "ui/Logo.h"
+#include "ui/controls/Logo.h"
+#include "ui/window/BonklyMainLayout.h"
+#include "ui/window/ContentView.h"
 
 #include <QApplication>
 #include <QGuiApplication>

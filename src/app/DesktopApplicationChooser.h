@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ApplicationChooser.h"
+#include "ui/pages/ApplicationChooser.h"
 
 // The chooser of the running program: the session's installed applications in a modal dialog, named by
 // their desktop entries in the languages of this process's environment.

@@ -1,6 +1,6 @@
 #include "app/StatusItem.h"
 
-#include "ui/Logo.h"
+#include "ui/controls/Logo.h"
 
 #include <QCursor>
 #include <QMenu>

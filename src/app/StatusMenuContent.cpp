@@ -3,7 +3,7 @@
 #include "engine/settings/CooldownOption.h"
 #include "engine/settings/SettingTitles.h"
 #include "engine/settings/SettingsStore.h"
-#include "ui/PercentText.h"
+#include "ui/controls/PercentText.h"
 
 namespace {
 

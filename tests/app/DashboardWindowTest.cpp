@@ -5,12 +5,12 @@
 #include "support/ProgramHome.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TempHome.h"
-#include "ui/BonklyControlsView.h"
-#include "ui/BonklyMainLayout.h"
-#include "ui/ContentView.h"
-#include "ui/DropdownPill.h"
-#include "ui/TabButton.h"
-#include "ui/ToggleSwitch.h"
+#include "ui/controls/DropdownPill.h"
+#include "ui/controls/ToggleSwitch.h"
+#include "ui/pages/BonklyControlsView.h"
+#include "ui/window/BonklyMainLayout.h"
+#include "ui/window/ContentView.h"
+#include "ui/window/TabButton.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "ui/ActionsPage.h"
+#include "ui/pages/ActionsPage.h"
 
 #include "DashboardFixture.h"
 #include "app/DesktopApplicationChooser.h"
-#include "ui/BonklyControlsView.h"
-#include "ui/SlapActionKindMenu.h"
-#include "ui/SlapActionRuleEditor.h"
+#include "ui/pages/BonklyControlsView.h"
+#include "ui/pages/SlapActionKindMenu.h"
+#include "ui/pages/SlapActionRuleEditor.h"
 
 #include <QPushButton>
 #include <QTest>

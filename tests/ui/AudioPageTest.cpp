@@ -1,17 +1,17 @@
-#include "ui/AudioPage.h"
+#include "ui/pages/AudioPage.h"
 
 #include "ControllerHarness.h"
 #include "RecordingOutput.h"
 #include "engine/controller/AudioPlayerAdapter.h"
 #include "engine/reactions/AudioPlayer.h"
 #include "support/QtPrinters.h"
-#include "ui/BonklyControlsView.h"
-#include "ui/CustomDropdown.h"
-#include "ui/CustomSlider.h"
-#include "ui/DashboardContext.h"
-#include "ui/DialogFileChooser.h"
-#include "ui/DropdownPill.h"
-#include "ui/VoicePackImportSheet.h"
+#include "ui/controls/CustomDropdown.h"
+#include "ui/controls/CustomSlider.h"
+#include "ui/controls/DropdownPill.h"
+#include "ui/pages/BonklyControlsView.h"
+#include "ui/pages/DashboardContext.h"
+#include "ui/pages/DialogFileChooser.h"
+#include "ui/pages/VoicePackImportSheet.h"
 
 #include <QApplication>
 #include <QCoreApplication>

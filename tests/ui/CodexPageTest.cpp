@@ -1,13 +1,13 @@
-#include "ui/CodexPage.h"
+#include "ui/pages/CodexPage.h"
 
 #include "PageFixture.h"
 #include "agent/CodexHookInstaller.h"
 #include "agent/CodexReactionServer.h"
-#include "ui/CodexHookActions.h"
-#include "ui/CustomToggle.h"
-#include "ui/GlassButton.h"
-#include "ui/HookStatusDot.h"
-#include "ui/SecondaryGlassButton.h"
+#include "ui/controls/CustomToggle.h"
+#include "ui/controls/GlassButton.h"
+#include "ui/controls/HookStatusDot.h"
+#include "ui/controls/SecondaryGlassButton.h"
+#include "ui/pages/CodexHookActions.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>

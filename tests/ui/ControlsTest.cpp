@@ -1,12 +1,12 @@
-#include "ui/Binding.h"
-#include "ui/CustomDropdown.h"
-#include "ui/CustomSlider.h"
-#include "ui/CustomToggle.h"
-#include "ui/DropdownPill.h"
-#include "ui/SliderTrack.h"
-#include "ui/Symbols.h"
-#include "ui/Theme.h"
-#include "ui/ToggleSwitch.h"
+#include "ui/controls/Binding.h"
+#include "ui/controls/CustomDropdown.h"
+#include "ui/controls/CustomSlider.h"
+#include "ui/controls/CustomToggle.h"
+#include "ui/controls/DropdownPill.h"
+#include "ui/controls/SliderTrack.h"
+#include "ui/controls/Symbols.h"
+#include "ui/controls/Theme.h"
+#include "ui/controls/ToggleSwitch.h"
 
 #include <QAccessible>
 #include <QAction>

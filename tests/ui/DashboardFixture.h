@@ -6,7 +6,7 @@
 #include "platform/defaults/IniUserDefaults.h"
 #include "support/FakeHidrawTree.h"
 #include "support/ProgramHome.h"
-#include "ui/DashboardContext.h"
+#include "ui/pages/DashboardContext.h"
 
 #include <functional>
 #include <memory>

@@ -1,16 +1,16 @@
-#include "ui/EffectsPage.h"
+#include "ui/pages/EffectsPage.h"
 
 #include "FakeLidSensor.h"
 #include "PageFixture.h"
 #include "ToggleTitled.h"
-#include "ui/CustomDropdown.h"
-#include "ui/CustomSlider.h"
-#include "ui/CustomToggle.h"
-#include "ui/DigitsLabel.h"
-#include "ui/DropdownPill.h"
-#include "ui/RevealContainer.h"
-#include "ui/SliderTrack.h"
-#include "ui/ToggleSwitch.h"
+#include "ui/controls/CustomDropdown.h"
+#include "ui/controls/CustomSlider.h"
+#include "ui/controls/CustomToggle.h"
+#include "ui/controls/DigitsLabel.h"
+#include "ui/controls/DropdownPill.h"
+#include "ui/controls/RevealContainer.h"
+#include "ui/controls/SliderTrack.h"
+#include "ui/controls/ToggleSwitch.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

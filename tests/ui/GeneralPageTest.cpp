@@ -1,12 +1,12 @@
-#include "ui/GeneralPage.h"
+#include "ui/pages/GeneralPage.h"
 
 #include "DashboardFixture.h"
 #include "ToggleTitled.h"
-#include "ui/BonklyControlsView.h"
-#include "ui/CustomDropdown.h"
-#include "ui/CustomToggle.h"
-#include "ui/DropdownPill.h"
-#include "ui/ToggleSwitch.h"
+#include "ui/controls/CustomDropdown.h"
+#include "ui/controls/CustomToggle.h"
+#include "ui/controls/DropdownPill.h"
+#include "ui/controls/ToggleSwitch.h"
+#include "ui/pages/BonklyControlsView.h"
 
 #include <QAction>
 #include <QImage>

@@ -1,10 +1,10 @@
 #include "DashboardFixture.h"
 #include "X11Display.h"
 #include "app/DashboardWindow.h"
-#include "ui/BonklyControlsView.h"
-#include "ui/BonklyMainLayout.h"
-#include "ui/ContentView.h"
-#include "ui/VoicePackImportSheet.h"
+#include "ui/pages/BonklyControlsView.h"
+#include "ui/pages/VoicePackImportSheet.h"
+#include "ui/window/BonklyMainLayout.h"
+#include "ui/window/ContentView.h"
 
 #include <QApplication>
 #include <QImage>

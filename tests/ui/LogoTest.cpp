@@ -1,4 +1,4 @@
-#include "ui/Logo.h"
+#include "ui/controls/Logo.h"
 
 #include <QIcon>
 #include <QImage>

@@ -10,10 +10,10 @@
 #include "support/ProgramHome.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingAlertPresenter.h"
-#include "ui/BonklyMainLayout.h"
-#include "ui/ContentView.h"
-#include "ui/OnboardingView.h"
-#include "ui/WindowLights.h"
+#include "ui/window/BonklyMainLayout.h"
+#include "ui/window/ContentView.h"
+#include "ui/window/OnboardingView.h"
+#include "ui/window/WindowLights.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -12,8 +12,8 @@
 #include "support/FakeClock.h"
 #include "support/FakeHidrawTree.h"
 #include "support/TempHome.h"
-#include "ui/BonklyControlsView.h"
-#include "ui/DashboardContext.h"
+#include "ui/pages/BonklyControlsView.h"
+#include "ui/pages/DashboardContext.h"
 
 #include <QtGlobal>
 #include <functional>

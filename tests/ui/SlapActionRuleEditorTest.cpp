@@ -1,4 +1,4 @@
-#include "ui/SlapActionRuleEditor.h"
+#include "ui/pages/SlapActionRuleEditor.h"
 
 #include "analytics/AnalyticsLite.h"
 #include "analytics/NetworkAnalyticsTransport.h"
@@ -7,9 +7,9 @@
 #include "platform/defaults/IniUserDefaults.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
-#include "ui/ActionsPage.h"
-#include "ui/SlapActionKindMenu.h"
-#include "ui/Theme.h"
+#include "ui/controls/Theme.h"
+#include "ui/pages/ActionsPage.h"
+#include "ui/pages/SlapActionKindMenu.h"
 
 #include <QFile>
 #include <QLabel>

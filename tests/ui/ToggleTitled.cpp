@@ -1,6 +1,6 @@
 #include "ToggleTitled.h"
 
-#include "ui/CustomToggle.h"
+#include "ui/controls/CustomToggle.h"
 
 #include <QWidget>
 
