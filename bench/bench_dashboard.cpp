@@ -1,5 +1,6 @@
 #include "DashboardFixture.h"
 #include "app/DashboardWindow.h"
+#include "support/ResidentMemory.h"
 #include "ui/controls/Logo.h"
 #include "ui/window/BonklyMainLayout.h"
 #include "ui/window/ContentView.h"
@@ -70,15 +71,6 @@ void waitForPaint(PaintWatch& watch)
     while (watch.paints == before && guard.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
-}
-
-long residentKiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
 // The process as start-up leaves it before showDashboard(): the session bus asked for the single-instance

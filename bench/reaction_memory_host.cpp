@@ -33,6 +33,7 @@
 #include "support/HttpCaptureServer.h"
 #include "support/PulseNullSink.h"
 #include "support/RecordingBacklightWriter.h"
+#include "support/ResidentMemory.h"
 #include "support/SysfsBacklightTree.h"
 #include "support/TempHome.h"
 
@@ -48,18 +49,6 @@ namespace {
 constexpr int checkpoints[] = {0, 1000, 2000};
 constexpr int warmupSlaps = 50; // caches, pools and the first overlays settle before the first checkpoint
 constexpr int loopMillisecondsPerSlap = 15;
-
-long residentKiB()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return 0;
-}
 
 void runEventLoop(int milliseconds)
 {

@@ -8,6 +8,7 @@
 #include "platform/defaults/IniUserDefaults.h"
 #include "support/DiagnosticsCapture.h"
 #include "support/FakeHidrawTree.h"
+#include "support/ResidentMemory.h"
 #include "support/TempHome.h"
 
 #include <QApplication>
@@ -36,18 +37,6 @@ class SilentAlerts final : public AlertPresenter
 public:
     void showAlert(const QString&, const QString&) override {}
 };
-
-long residentKiB()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return 0;
-}
 
 std::vector<std::uint8_t> report(double zInG)
 {
