@@ -1,7 +1,6 @@
 #include "ui/pages/AudioPage.h"
 
 #include "engine/reactions/AudioPlayer.h"
-#include "engine/settings/Notifications.h"
 #include "engine/settings/SettingsStore.h"
 #include "ui/controls/CustomDropdown.h"
 #include "ui/controls/CustomSlider.h"
@@ -28,8 +27,8 @@ AudioPage::AudioPage(BonklyControlsView& view, QWidget* parent)
     column->addWidget(makeSettingsCard());
     column->addWidget(makeButtonsCard());
     // Listing the packs scans every clip folder, so it happens when the page is shown, an import ends or the
-    // voice-packs folder changes while the page is on screen; a settings change only moves the selection.
-    connect(&m_view.notifications(), &Notifications::settingsChanged, this, &AudioPage::showSelection);
+    // voice-packs folder changes while the page is on screen; a change of the pack only moves the selection.
+    connect(&m_view.settings(), &SettingsStore::voicePackChanged, this, &AudioPage::showSelection);
     connect(&m_view, &BonklyControlsView::isImportSheetPresentedChanged, this, &AudioPage::showPacks);
     if (AudioPlayer* player = m_view.services().audioPlayer) {
         auto* folder = new PathWatch(player->voicePacksDirectory(), this);
