@@ -919,9 +919,13 @@ private:
 // The agent allows a run two seconds; the script's own deadline is 1.2 s after its interpreter started.
 constexpr qint64 runLimitMs = 1400;
 
+// The runs that are timed against the deadline: CTest runs them alone, so no other test's load stretches the
+// interpreter's start-up.
+using CodexHookDeadlineTest = CodexHookScriptTest;
+
 } // namespace
 
-TEST_F(CodexHookScriptTest, OneDeadlineCoversTheLockAndTheSend)
+TEST_F(CodexHookDeadlineTest, OneDeadlineCoversTheLockAndTheSend)
 {
     NeverAnsweringServer silent;
     CodexHookInstaller stuck(home.path(), home.dataHome(), silent.port());
@@ -941,7 +945,7 @@ TEST_F(CodexHookScriptTest, OneDeadlineCoversTheLockAndTheSend)
     EXPECT_LT(elapsed, runLimitMs);
 }
 
-TEST_F(CodexHookScriptTest, APayloadThatNeverEndsCostsOnlyTheTimeForReading)
+TEST_F(CodexHookDeadlineTest, APayloadThatNeverEndsCostsOnlyTheTimeForReading)
 {
     QProcess process;
     startScript(process, "UserPromptSubmit");
@@ -957,7 +961,7 @@ TEST_F(CodexHookScriptTest, APayloadThatNeverEndsCostsOnlyTheTimeForReading)
     EXPECT_EQ(QJsonDocument::fromJson(server.requests()[0].body).object()["variant"].toString(), "prompt");
 }
 
-TEST_F(CodexHookScriptTest, LargePayloadsAreClassifiedWithinTheDeadline)
+TEST_F(CodexHookDeadlineTest, LargePayloadsAreClassifiedWithinTheDeadline)
 {
     QByteArray lines;
     for (int i = 0; lines.size() < 10 * 1000 * 1000; ++i)
