@@ -38,6 +38,19 @@ QByteArray littleEndian(quint32 value, int bytes)
     return QByteArray(reinterpret_cast<const char*>(&value), bytes);
 }
 
+// A 16-bit PCM WAV file of `samples` (interleaved, little-endian).
+void writeWav(const QString& path, int rate, int channels, const QByteArray& samples)
+{
+    const int frameBytes = 2 * channels;
+    const QByteArray header = "RIFF" + littleEndian(36 + samples.size(), 4) + "WAVEfmt " + littleEndian(16, 4) +
+                              littleEndian(1, 2) + littleEndian(channels, 2) + littleEndian(rate, 4) +
+                              littleEndian(rate * frameBytes, 4) + littleEndian(frameBytes, 2) + littleEndian(16, 2) +
+                              "data" + littleEndian(samples.size(), 4);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(header + samples);
+}
+
 // An 8 kHz mono file of `seconds`: small on disk, a full minute (11.5 MB) once decoded.
 void writeLowRateClip(const QString& path, int seconds)
 {
@@ -46,13 +59,7 @@ void writeLowRateClip(const QString& path, int seconds)
     auto* out = reinterpret_cast<qint16*>(samples.data());
     for (qsizetype i = 0; i < samples.size() / 2; ++i)
         out[i] = qToLittleEndian(static_cast<qint16>(8000.0 * std::sin(double(i) * 0.05)));
-    const QByteArray header = "RIFF" + littleEndian(36 + samples.size(), 4) + "WAVEfmt " + littleEndian(16, 4) +
-                              littleEndian(1, 2) + littleEndian(1, 2) + littleEndian(rate, 4) +
-                              littleEndian(rate * 2, 4) + littleEndian(2, 2) + littleEndian(16, 2) + "data" +
-                              littleEndian(samples.size(), 4);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(header + samples);
+    writeWav(path, rate, 1, samples);
 }
 
 // A CD-format file (44.1 kHz, 16-bit stereo), so loading it resamples as a typical user file does.
@@ -67,13 +74,7 @@ void writeLongClip(const QString& path, int seed)
         out[2 * i] = qToLittleEndian(value);
         out[2 * i + 1] = qToLittleEndian(value);
     }
-    const QByteArray header = "RIFF" + littleEndian(36 + samples.size(), 4) + "WAVEfmt " + littleEndian(16, 4) +
-                              littleEndian(1, 2) + littleEndian(2, 2) + littleEndian(rate, 4) +
-                              littleEndian(rate * 4, 4) + littleEndian(4, 2) + littleEndian(16, 2) + "data" +
-                              littleEndian(samples.size(), 4);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(header + samples);
+    writeWav(path, rate, 2, samples);
 }
 
 // Resident and peak resident memory in bytes, from the kernel's own accounting.

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -106,50 +107,37 @@ TEST(SingleInstance, ASecondStartExitsZeroAndTheFirstShowsItsDashboard)
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown.size() == 1; }, generousWaitMs));
 }
 
-TEST(SingleInstance, TwoRunningProgramsInOneHomeLeaveOne)
+// The first start never had a bus; the second has none either, or finds one that came up in between.
+TEST(SingleInstance, TwoRunningProgramsInOneHomeLeaveOneWhateverTheBus)
 {
-    TempHome home;
-    const QString runtime = makeRuntimeFolder(home);
-    QProcess first;
-    first.setProcessEnvironment(programEnvironment(home, runtime));
-    first.start(QStringLiteral(BONKLY_EXECUTABLE));
-    ASSERT_TRUE(first.waitForStarted(generousWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(runtime + "/bonkly.socket"); }, generousWaitMs));
-    QProcess second;
-    second.setProcessEnvironment(programEnvironment(home, runtime));
-    second.start(QStringLiteral(BONKLY_EXECUTABLE));
-    ASSERT_TRUE(second.waitForFinished(generousWaitMs));
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(first.state(), QProcess::Running);
-    first.terminate();
-    EXPECT_TRUE(first.waitForFinished(generousWaitMs));
-    EXPECT_EQ(first.exitCode(), 0);
-}
+    for (const bool secondHasABus : {false, true}) {
+        SCOPED_TRACE(secondHasABus ? "second start with a bus" : "no bus");
+        TempHome home;
+        const QString runtime = makeRuntimeFolder(home);
+        QProcess first;
+        first.setProcessEnvironment(programEnvironment(home, runtime));
+        first.start(QStringLiteral(BONKLY_EXECUTABLE));
+        ASSERT_TRUE(first.waitForStarted(generousWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(runtime + "/bonkly.socket"); }, generousWaitMs));
 
-TEST(SingleInstance, AFirstStartWithoutABusAndASecondWithOneLeaveOne)
-{
-    TempHome home;
-    const QString runtime = makeRuntimeFolder(home);
-    QProcess first;
-    first.setProcessEnvironment(programEnvironment(home, runtime));
-    first.start(QStringLiteral(BONKLY_EXECUTABLE));
-    ASSERT_TRUE(first.waitForStarted(generousWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(runtime + "/bonkly.socket"); }, generousWaitMs));
-
-    PrivateBus bus(home);
-    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-    QProcess second;
-    second.setProcessEnvironment(programEnvironment(home, runtime, bus.address()));
-    second.start(QStringLiteral(BONKLY_EXECUTABLE));
-    EXPECT_TRUE(second.waitForFinished(20000)) << "the second start kept running beside the first";
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(first.state(), QProcess::Running);
-    second.kill();
-    second.waitForFinished(generousWaitMs);
-    first.terminate();
-    EXPECT_TRUE(first.waitForFinished(generousWaitMs));
-    EXPECT_EQ(first.exitCode(), 0);
+        std::optional<PrivateBus> bus;
+        if (secondHasABus) {
+            bus.emplace(home);
+            ASSERT_FALSE(bus->address().isEmpty()) << "dbus-daemon did not start";
+        }
+        QProcess second;
+        second.setProcessEnvironment(programEnvironment(home, runtime, bus ? bus->address() : QString()));
+        second.start(QStringLiteral(BONKLY_EXECUTABLE));
+        EXPECT_TRUE(second.waitForFinished(20000)) << "the second start kept running beside the first";
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(first.state(), QProcess::Running);
+        second.kill();
+        second.waitForFinished(generousWaitMs);
+        first.terminate();
+        EXPECT_TRUE(first.waitForFinished(generousWaitMs));
+        EXPECT_EQ(first.exitCode(), 0);
+    }
 }
 
 TEST(SingleInstance, ABusNameHeldByAnotherProcessIsLoggedBeforeExitingZero)
